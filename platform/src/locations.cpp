@@ -1,0 +1,79 @@
+#include "platform/locations.h"
+
+#include <dlfcn.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <system_error>
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string env(const char* name)
+{
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string();
+}
+
+fs::path homeDir()
+{
+    if (auto h = env("HOME"); !h.empty())
+        return h;
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir)
+        return pw->pw_dir;
+    return fs::temp_directory_path();
+}
+
+fs::path xdgDir(const char* override, const char* xdgVar, const char* fallback)
+{
+    if (auto v = env(override); !v.empty())
+        return v;
+    if (auto v = env(xdgVar); !v.empty() && fs::path(v).is_absolute())
+        return fs::path(v) / "vantor";
+    return homeDir() / fallback / "vantor";
+}
+
+}  // namespace
+
+fs::path userConfigDir() { return xdgDir("VANTOR_CONFIG_HOME", "XDG_CONFIG_HOME", ".config"); }
+
+fs::path userDataDir() { return xdgDir("VANTOR_DATA_HOME", "XDG_DATA_HOME", ".local/share"); }
+
+fs::path programDir()
+{
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::current_path(ec) : exe.parent_path();
+}
+
+fs::path moduleDir(const void* addressInside)
+{
+    Dl_info info{};
+    if (addressInside && ::dladdr(addressInside, &info) && info.dli_fname && *info.dli_fname) {
+        std::error_code ec;
+        const fs::path p = fs::canonical(info.dli_fname, ec);
+        if (!ec)
+            return p.parent_path();
+    }
+    return programDir();
+}
+
+std::string programBaseName()
+{
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : exe.filename().string();
+}
+
+bool ensureDir(const fs::path& dir)
+{
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    return fs::is_directory(dir, ec);
+}
+
+}  // namespace platform
