@@ -1,0 +1,102 @@
+#include "frame_cutter.h"
+
+#include "nmea_checksum.h"
+
+namespace tarsel {
+
+namespace {
+
+enum class Match { No, Yes, Undecided };
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Pattern characters: 'D' a digit, '?' any character, anything else itself.
+Match matchPattern(std::string_view data, std::size_t at, std::string_view pattern)
+{
+    for (std::size_t k = 0; k < pattern.size(); ++k) {
+        if (at + k >= data.size())
+            return Match::Undecided;
+        const char want = pattern[k];
+        const char c = data[at + k];
+        const bool ok = want == 'D' ? isDigit(c) : want == '?' ? true : c == want;
+        if (!ok)
+            return Match::No;
+    }
+    return Match::Yes;
+}
+
+// Bare heading frames, tried in this order at each position.
+constexpr std::string_view kHeadingPatterns[] = {"DDD.?\r", "DD.?\r", "D.?\r", "---.-?"};
+
+}  // namespace
+
+CutStep cutFrame(std::string_view data, std::size_t scanFrom)
+{
+    CutStep step;
+    for (std::size_t i = scanFrom; i < data.size(); ++i) {
+        const char c = data[i];
+        if (c == '$' || c == '#') {
+            step.startFound = true;
+            step.start = i;
+            step.type = c == '$' ? FrameType::Sentence : FrameType::Reply;
+            break;
+        }
+        Match m = Match::No;
+        for (std::string_view pattern : kHeadingPatterns) {
+            m = matchPattern(data, i, pattern);
+            if (m == Match::Yes) {
+                step.kind = CutStep::Kind::Frame;
+                step.startFound = true;
+                step.start = i;
+                step.type = FrameType::Heading;
+                step.length = pattern.size();
+                return step;
+            }
+            if (m == Match::Undecided)
+                break;
+        }
+        // The tail could still become a heading frame: keep everything.
+        if (m == Match::Undecided)
+            return step;
+    }
+    if (!step.startFound)
+        return step;
+
+    const std::size_t s = step.start;
+    std::uint8_t sum = 0;
+    std::size_t star = s + 1;
+    while (star < data.size() && data[star] != '*')
+        sum ^= static_cast<std::uint8_t>(data[star++]);
+    // No '*' yet, or "*hh" CR LF not all here.
+    if (star >= data.size() || data.size() - star < 5)
+        return step;
+
+    step.star = star;
+    const bool sumOk = data[star + 1] == kHexDigits[sum >> 4] && data[star + 2] == kHexDigits[sum & 0x0F];
+    const bool lfOk = data[star + 4] == '\n';
+    if (sumOk && lfOk) {
+        step.kind = CutStep::Kind::Frame;
+        step.length = star + 5 - s;
+    } else {
+        step.kind = CutStep::Kind::Rejected;
+        step.badChecksum = !sumOk;
+    }
+    return step;
+}
+
+int headingFrameValue(std::string_view frame)
+{
+    if (frame.substr(0, 5) == "---.-")
+        return 9999;
+    int value = 0;
+    for (char c : frame) {
+        if (c == '.')
+            continue;
+        if (!isDigit(c))
+            break;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+}  // namespace tarsel
