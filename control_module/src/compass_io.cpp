@@ -256,7 +256,7 @@ void CCompassIo::threadMain()
             handleRequest();
             continue;
         }
-        serviceLine(w.hangUp);
+        serviceLine(w.readable, w.hangUp);
     }
     // Wakes a caller that stored a request as the thread was ending.
     m_threadEnded = true;
@@ -370,7 +370,7 @@ void CCompassIo::processRequest(int code, int arg)
                 break;
         }
         if (w.readable || w.hangUp)
-            serviceLine(w.hangUp);
+            serviceLine(w.readable, w.hangUp);
     }
     if (m_result.load() < kFinalResult) {
         m_result = TUNE_TIMEOUT;
@@ -379,7 +379,7 @@ void CCompassIo::processRequest(int code, int arg)
 }
 
 // Bytes are readable, the line hung up, or the idle check is due.
-void CCompassIo::serviceLine(bool hangUp)
+void CCompassIo::serviceLine(bool readable, bool hangUp)
 {
     platform::LineErrors errors;
     std::size_t waiting = 0;
@@ -391,6 +391,17 @@ void CCompassIo::serviceLine(bool hangUp)
     if (waiting > 0) {
         m_threadState = THREAD_BUSY;
         receive(waiting);
+    } else if (readable || hangUp) {
+        // Woken with nothing counted: a read tells whether the line is gone,
+        // so a line that stays "readable" can never make the thread spin.
+        std::size_t got = 0;
+        const platform::Status st = m_port.read(m_rx + m_fill, kReceiveBufferSize - m_fill, got);
+        if (st.code() == platform::ErrorCode::Disconnected)
+            portLost();
+        else if (got > 0) {
+            m_fill += got;
+            takeFrames();
+        }
     }
     if (hangUp && m_threadState.load() != THREAD_QUITTING)
         portLost();

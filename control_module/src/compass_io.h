@@ -163,7 +163,7 @@ private:
     void threadMain();
     void handleRequest();
     void processRequest(int code, int arg);
-    void serviceLine(bool hangUp);
+    void serviceLine(bool readable, bool hangUp);
     void receive(std::size_t waiting);
     void takeFrames();
     void dropFront(std::size_t count, bool orphans);
