@@ -96,8 +96,18 @@ int HeadingFromXY(double x, double y)
         heading = 180.0 - std::atan(y / x) * toDeg;
     else
         heading = y > 0 ? 270.0 : 90.0;
-    // nearbyint rounds halves to the even neighbour in the default rounding mode.
-    return static_cast<int>(std::nearbyint(heading));
+    return RoundHalfEven(heading);
+}
+
+int RoundHalfEven(double value)
+{
+    // Explicitly, rather than trusting whatever rounding mode the process runs in.
+    const double down = std::floor(value);
+    const double fraction = value - down;
+    double result = down;
+    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(down, 2.0) != 0.0))
+        result = down + 1.0;
+    return static_cast<int>(result);
 }
 
 std::optional<std::string> FirmwareFromReply(std::string_view reply)

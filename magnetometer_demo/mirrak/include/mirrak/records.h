@@ -4,13 +4,13 @@
 //
 // A record (CR-terminated) has one group of nine characters per axis:
 //
-//   -12,345   01,000    00,002  ␍
-//   ^sign  ^thousands separator, never read
-//    ^^ thousands (two characters, leading blank allowed)
-//       ^^^ units (three digits), then two characters not read
+//   position  1        10       19
+//             -12,345   01,000   00,002  <CR>
 //
-// X starts at position 1, Y at 10, Z at 19 (positions from 1). A "-" in the
-// sign column makes the axis negative; any other character leaves it positive.
+// In each group: the sign column ("-" makes the axis negative, anything else
+// leaves it positive), two columns of thousands (a leading blank allowed),
+// a separator that is not read, three digits of units, and two columns that
+// are not read.
 
 #include <optional>
 #include <string>
@@ -60,9 +60,11 @@ std::string MilligaussText(double milligauss);
 // Heading in whole degrees from the X and Y counts, rounded half to even:
 //   x > 0, y > 0: 360 − atan(y/x);  x > 0, y < 0: −atan(y/x);
 //   x < 0: 180 − atan(y/x);  x = 0: 270 for y > 0, else 90;
-//   x > 0, y = 0: 0 (the limit from the y < 0 side; 360 would be the same
-//   direction but leave the range the other cases keep to).
+//   x > 0, y = 0: 0 (the limit from the y < 0 side; 360 is the same
+//   direction, though y just above 0 does round to 360 by the first rule).
 int HeadingFromXY(double x, double y);
+// Nearest whole number, halves to the even neighbour (2.5 → 2, 3.5 → 4).
+int RoundHalfEven(double value);
 
 // The four characters that start two positions after the first ":" of the
 // firmware reply, its CR left out; nothing when there is no ":". A reply cut
