@@ -122,10 +122,12 @@ Vec3 Simulator::reading(double seconds)
     const Vec3 clean = bodyField(scriptedAttitude(m_config.motion, seconds), m_config.field.horizontal,
                                  m_config.field.vertical);
     const Vec3 distorted = multiply(m_config.field.softIron, clean);
-    std::normal_distribution<double> noise(0.0, m_config.field.noise > 0 ? m_config.field.noise : 1e-9);
+    const bool noisy = m_config.field.noise > 0;
+    std::normal_distribution<double> noise(0.0, noisy ? m_config.field.noise : 1.0);
     Vec3 r{};
     for (int i = 0; i < 3; ++i)
-        r[i] = distorted[i] + m_config.field.hardIron[i] + noise(m_random) - (m_zeroOn ? m_zeroOffset[i] : 0.0);
+        r[i] = distorted[i] + m_config.field.hardIron[i] + (noisy ? noise(m_random) : 0.0) -
+               (m_zeroOn ? m_zeroOffset[i] : 0.0);
     return r;
 }
 

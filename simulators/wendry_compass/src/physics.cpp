@@ -93,22 +93,27 @@ Mat3 mountingMatrix(Mounting mounting)
 
 Attitude tiltSensor(const Attitude& truth, const FieldModel& field, const CompassState& state, std::mt19937& random)
 {
-    std::normal_distribution<double> noise(0.0, field.tiltNoise > 0 ? field.tiltNoise : 1e-9);
     Attitude a = truth;
-    a.pitch = truth.pitch + state.pitchBias + noise(random);
-    a.roll = truth.roll + state.rollBias + noise(random);
+    a.pitch = truth.pitch + state.pitchBias;
+    a.roll = truth.roll + state.rollBias;
+    if (field.tiltNoise > 0) {
+        std::normal_distribution<double> noise(0.0, field.tiltNoise);
+        a.pitch += noise(random);
+        a.roll += noise(random);
+    }
     return a;
 }
 
 Reading measure(const Attitude& truth, const FieldModel& field, const CompassState& state, std::mt19937& random)
 {
-    std::normal_distribution<double> noise(0.0, field.noise > 0 ? field.noise : 1e-9);
+    std::normal_distribution<double> noise(0.0, field.noise > 0 ? field.noise : 1.0);
+    const bool noisy = field.noise > 0;
     const Vec3 body = bodyField(truth, field.horizontal, field.vertical);
     const Vec3 clean = multiply(mountingMatrix(state.mounting), body);
     const Vec3 distorted = multiply(field.softIron, clean);
     Vec3 sensor{};
     for (int i = 0; i < 3; ++i)
-        sensor[i] = distorted[i] + field.hardIron[i] + noise(random);
+        sensor[i] = distorted[i] + field.hardIron[i] + (noisy ? noise(random) : 0.0);
 
     // The compass's calibration, off by the residual, and its belief about mounting.
     Vec3 corrected{};
