@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
 
 #include "demo_link/compass_link.h"
@@ -125,4 +126,24 @@ TEST(TextInParentheses, Table)
     EXPECT_EQ(TextInParentheses("x) (y)"), "y");  // the ")" before "(" is not the end
     EXPECT_EQ(TextInParentheses("no version"), std::nullopt);
     EXPECT_EQ(TextInParentheses("open (only"), std::nullopt);
+}
+
+TEST(SplitFields, NoiseNeverReadsOutsideTheLine)
+{
+    // What a wrong line speed delivers: any bytes, any length.
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> length(0, 30), byte(0, 255);
+    for (int i = 0; i < 20000; ++i) {
+        std::string line(static_cast<std::size_t>(length(random)), '\0');
+        for (char& c : line)
+            c = static_cast<char>(byte(random));
+        const Fields f = SplitFields(line);
+        std::size_t total = 0;
+        for (const std::string& field : f.field)
+            total += field.size();
+        EXPECT_LE(total + static_cast<std::size_t>(f.count - 1), DataPart(line).size());
+        (void)LenientNumber(line);
+        (void)StrictNumber(line);
+        (void)TextInParentheses(line);
+    }
 }

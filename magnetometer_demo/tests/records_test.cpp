@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
+#include <random>
 #include <string>
 
 #include "mirrak/records.h"
@@ -117,4 +119,23 @@ TEST(FirmwareFromReply, Table)
     };
     for (const auto& c : cases)
         EXPECT_EQ(FirmwareFromReply(c.reply), c.version) << "reply \"" << c.reply << "\"";
+}
+
+TEST(ParseRecord, NoiseNeverReadsOutsideTheLine)
+{
+    // What a wrong line speed delivers: any bytes, any length. Under the
+    // sanitizers an out-of-bounds read would stop the test.
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> length(0, 40), byte(0, 255);
+    for (int i = 0; i < 20000; ++i) {
+        std::string line(static_cast<std::size_t>(length(random)), '\0');
+        for (char& c : line)
+            c = static_cast<char>(byte(random));
+        const auto counts = ParseRecord(line);
+        if (counts) {
+            EXPECT_GE(line.size(), kRecordMinLength);
+            EXPECT_LE(std::abs(counts->x), 99999);
+        }
+        (void)FirmwareFromReply(line);
+    }
 }

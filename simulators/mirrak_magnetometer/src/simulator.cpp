@@ -25,7 +25,7 @@ void appendAxis(std::string& out, long v)
 {
     v = std::clamp(v, -kFullScale, kFullScale);
     const long magnitude = v < 0 ? -v : v;
-    char group[16];
+    char group[48];
     std::snprintf(group, sizeof group, "%c%02ld,%03ld  ", v < 0 ? '-' : ' ', magnitude / 1000, magnitude % 1000);
     out += group;
 }
