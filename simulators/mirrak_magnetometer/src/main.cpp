@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/port_map.h"
 #include "mirrak_sim/simulator.h"
 
 namespace {
@@ -152,6 +153,10 @@ int main(int argc, char** argv)
     sigaddset(&stopSignals, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
+    const platform::PortInfo taken = platform::PortMap::describe(port);
+    if (taken.source == platform::PortSource::Virtual)
+        std::fprintf(stderr, "mirrak-sim: port %d was registered to another simulator (%s); this one takes it over\n",
+                     port, taken.devicePath.c_str());
     mirrak_sim::Simulator sim(config);
     if (platform::Status st = sim.start(port); !st) {
         std::fprintf(stderr, "mirrak-sim: %s\n", st.message().c_str());
@@ -175,6 +180,6 @@ int main(int argc, char** argv)
             break;
     }
     sim.stop();
-    std::printf("mirrak-sim: stopped; port %d unregistered.\n", port);
+    std::printf("mirrak-sim: stopped; port %d released.\n", port);
     return 0;
 }

@@ -72,8 +72,9 @@ public:
 
     // The start-up window's Continue: opens the port, identifies the model,
     // leaves the port with read length 1 and an empty receive buffer, and for
-    // a Corvane sets the level orientation with the gauge view busy.
-    // Nothing when the program has been told to end.
+    // a Corvane sets the level orientation with the gauge view busy. The
+    // caller then zeroes the gauge readouts, shows the gauge view and hides
+    // itself. Nothing when the program has been told to end.
     std::optional<Model> connect(const ConnectSettings& settings, LinkUi& startup, LinkUi& gauges);
 
     // A change of output format. `ui` is the calling window, hidden before the
