@@ -66,6 +66,8 @@ struct LineCase {
     const char* expectedText;
 };
 
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+
 class DisplayText : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(DisplayText, IsExact)

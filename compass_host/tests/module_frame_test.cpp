@@ -101,6 +101,8 @@ struct FrameCase {
     std::vector<Delivered> expected;
 };
 
+void PrintTo(const FrameCase& c, std::ostream* os) { *os << c.name; }
+
 class FrameRecognition : public ::testing::TestWithParam<FrameCase> {};
 
 TEST_P(FrameRecognition, DeliversExactlyTheGoodFrames)
@@ -172,6 +174,8 @@ struct SentenceCase {
     std::string input;
     std::vector<std::string> expected;
 };
+
+void PrintTo(const SentenceCase& c, std::ostream* os) { *os << c.name; }
 
 class SentenceRecognition : public ::testing::TestWithParam<SentenceCase> {};
 

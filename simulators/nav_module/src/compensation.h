@@ -37,7 +37,10 @@ public:
     static constexpr int kBins = 8;
     static constexpr int kBinFull = 16;
 
-    explicit Compensation(const CompensationScript& script) : m_script(script), m_storedQuality(script.storedQuality) {}
+    explicit Compensation(const CompensationScript& script)
+        : m_script(script), m_storedQuality(script.storedQuality), m_fitted(script.storedQuality > 0)
+    {
+    }
 
     void start(std::int64_t now);
     void abort();
