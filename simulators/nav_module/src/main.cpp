@@ -224,8 +224,8 @@ Options parse(int argc, char** argv)
             const std::string v = value();
             const auto colon = v.find(':');
             const std::uint16_t id = messageIdByName(v.substr(0, colon));
-            if (id == 0 || colon == std::string::npos)
-                throw UsageError{"--every takes NAME:MS with a message name, e.g. rmc:1000"};
+            if (id == 0 || id == 66 || colon == std::string::npos)
+                throw UsageError{"--every takes NAME:MS with the name of a message the module sends, e.g. rmc:1000"};
             c.periodic.push_back({id, static_cast<int>(integer(a, v.substr(colon + 1), 10, 3600000))});
         } else if (a == "--power-text") {
             c.powerText = value();
@@ -248,7 +248,10 @@ Options parse(int argc, char** argv)
         } else if (a == "--comp-compute-ms") {
             c.compensation.computeMs = static_cast<int>(integer(a, value(), 1, 600000));
         } else if (a == "--comp-time-limit") {
-            c.compensation.timeLimitMs = static_cast<int>(number(a, value()) * 1000);
+            const double seconds = number(a, value());
+            if (seconds <= 0 || seconds > 86400)
+                throw UsageError{"--comp-time-limit: seconds between 0 and 86400"};
+            c.compensation.timeLimitMs = static_cast<int>(seconds * 1000);
         } else if (a == "--comp-quality") {
             c.compensation.quality = static_cast<int>(integer(a, value(), -32768, 32767));
         } else if (a == "--stored-quality") {

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
-#include <limits>
 
 #include "compensation.h"
 
@@ -48,7 +47,6 @@ enum : std::uint16_t {
     DVRSN = 195,
 };
 
-constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
 constexpr double kCountsPerDegree = 65536.0 / 360.0;
 constexpr std::uint16_t kCompensationParametersOption = 1u << 8;
 constexpr int kFastestOrientMs = 10;

@@ -83,8 +83,12 @@ TEST(Program, HelpAndBadOptions)
     EXPECT_NE(text.find("Usage: nav-module-sim"), std::string::npos);
     EXPECT_NE(text.find("--port N"), std::string::npos);
 
-    for (const std::vector<std::string>& bad :
-         {std::vector<std::string>{"--bogus"}, {"--baud", "1200"}, {"--port"}, {"--lat", "north"}, {"--every", "xyz:5"}}) {
+    const std::vector<std::vector<std::string>> bads = {
+        {"--bogus"},         {"--baud", "1200"},      {"--port"},
+        {"--lat", "north"},  {"--every", "xyz:5"},    {"--every", "reset:100"},
+        {"--comp-time-limit", "-1"},
+    };
+    for (const std::vector<std::string>& bad : bads) {
         Child run = launch(bad);
         auto [badCode, badText] = finish(run);
         EXPECT_EQ(badCode, 2) << bad[0];
