@@ -81,7 +81,7 @@ void drawAircraft(QPainter& painter)
     painter.drawPolygon(kAircraft.data(), static_cast<int>(kAircraft.size()));
     // A fine line from the nose towards the lubber line reads the heading.
     painter.setPen(QPen(style::aircraft, 1.2, Qt::DashLine));
-    painter.drawLine(QPointF(0, -38), QPointF(0, -kTick10 + 14));
+    painter.drawLine(QPointF(0, -38), QPointF(0, -46));
 }
 
 } // namespace
