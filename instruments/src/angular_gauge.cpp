@@ -199,7 +199,7 @@ void AngularGauge::paintInstrument(QPainter& painter)
     painter.save();
     painter.rotate(angleOf(m_value));
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0, 0, 0, 120));
+    painter.setBrush(style::shadow);
     painter.translate(1.8, 1.8);
     painter.drawPolygon(kArrow.data(), static_cast<int>(kArrow.size()));
     painter.translate(-1.8, -1.8);

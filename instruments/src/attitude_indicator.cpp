@@ -203,8 +203,8 @@ void AttitudeIndicator::paintInstrument(QPainter& painter)
 
     // A faint inner shadow gives the face depth below the bezel.
     QRadialGradient shade(QPointF(), kFace);
-    shade.setColorAt(0.85, QColor(0, 0, 0, 0));
-    shade.setColorAt(1.0, QColor(0, 0, 0, 110));
+    shade.setColorAt(0.85, style::noShade);
+    shade.setColorAt(1.0, style::faceShade);
     painter.setPen(Qt::NoPen);
     painter.setBrush(shade);
     painter.drawEllipse(QPointF(), kFace, kFace);

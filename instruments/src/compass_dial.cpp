@@ -35,9 +35,9 @@ void drawRose(QPainter& painter)
         const qreal tip = d % 90 == 0 ? 52 : 34;
         const QPointF light[] = {{0, -tip}, {0, 0}, {-7, -7}};
         const QPointF dark[] = {{0, -tip}, {0, 0}, {7, -7}};
-        painter.setBrush(QColor(70, 72, 78));
+        painter.setBrush(style::roseLight);
         painter.drawPolygon(light, 3);
-        painter.setBrush(QColor(40, 42, 46));
+        painter.setBrush(style::roseDark);
         painter.drawPolygon(dark, 3);
         painter.restore();
     }
@@ -107,7 +107,7 @@ void CompassDial::paintInstrument(QPainter& painter)
     painter.save();
     painter.rotate(m_azimuth);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0, 0, 0, 120));
+    painter.setBrush(style::shadow);
     painter.translate(1.8, 1.8);
     painter.drawPolygon(kNeedleHead.data(), static_cast<int>(kNeedleHead.size()));
     painter.drawPolygon(kNeedleTail.data(), static_cast<int>(kNeedleTail.size()));

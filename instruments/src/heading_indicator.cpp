@@ -79,9 +79,6 @@ void drawAircraft(QPainter& painter)
     painter.setPen(QPen(style::aircraftOutline, 1.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(style::aircraft);
     painter.drawPolygon(kAircraft.data(), static_cast<int>(kAircraft.size()));
-    // A fine line from the nose towards the lubber line reads the heading.
-    painter.setPen(QPen(style::aircraft, 1.2, Qt::DashLine));
-    painter.drawLine(QPointF(0, -38), QPointF(0, -46));
 }
 
 } // namespace

@@ -101,10 +101,10 @@ void SlidingScale::paintInstrument(QPainter& painter)
 
     // Shade the tape's ends as it turns away.
     QLinearGradient ends(0, kTape.top(), 0, kTape.bottom());
-    ends.setColorAt(0, QColor(0, 0, 0, 200));
-    ends.setColorAt(0.18, QColor(0, 0, 0, 0));
-    ends.setColorAt(0.82, QColor(0, 0, 0, 0));
-    ends.setColorAt(1, QColor(0, 0, 0, 200));
+    ends.setColorAt(0, style::tapeShade);
+    ends.setColorAt(0.18, style::noShade);
+    ends.setColorAt(0.82, style::noShade);
+    ends.setColorAt(1, style::tapeShade);
     painter.fillRect(kTape, ends);
     painter.restore();
 

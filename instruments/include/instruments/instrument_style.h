@@ -28,6 +28,12 @@ inline constexpr QColor aircraftOutline{20, 20, 20};
 inline constexpr QColor pointerYellow{255, 214, 0};
 inline constexpr QColor limitMarker{235, 40, 40};
 inline constexpr QColor hub{52, 54, 58};
+inline constexpr QColor shadow{0, 0, 0, 120};
+inline constexpr QColor noShade{0, 0, 0, 0};
+inline constexpr QColor faceShade{0, 0, 0, 110}; // inner rim of a round face
+inline constexpr QColor tapeShade{0, 0, 0, 200}; // ends of a sliding tape
+inline constexpr QColor roseLight{70, 72, 78};
+inline constexpr QColor roseDark{40, 42, 46};
 
 // Attitude indicator.
 inline constexpr QColor skyHigh{20, 70, 150};
@@ -45,7 +51,7 @@ inline constexpr QColor tapeDark{18, 19, 21};
 inline constexpr QColor segmentLime{0, 255, 0};
 inline constexpr QColor segmentBackground{4, 8, 4};
 
-// Strip chart.
+// Strip chart; the channels' own colours are the caller's.
 inline constexpr QColor chartBackground{22, 25, 29};
 inline constexpr QColor chartPlotArea{0, 0, 0};
 inline constexpr QColor chartGrid{60, 64, 70};
