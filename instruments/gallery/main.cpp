@@ -9,22 +9,26 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <cmath>
 #include <cstdio>
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("instrument-gallery"));
+    // Options are read before the application exists, so that --help and
+    // mistakes are answered without a display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Shows the heading and attitude indicators, the strip chart and the console "
                        "instruments, moved by a slow synthetic flight."));
-    parser.addHelpOption();
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help."));
     const QCommandLineOption screenshot(QStringLiteral("screenshot"),
                                         QStringLiteral("Save the window to <file> (PNG) after a moment and exit."),
                                         QStringLiteral("file"));
-    const QCommandLineOption size(QStringLiteral("size"), QStringLiteral("Window size, e.g. 1280x900."),
+    const QCommandLineOption size(QStringLiteral("size"), QStringLiteral("Window size, e.g. 1280x860 (the default)."),
                                   QStringLiteral("WxH"));
     const QCommandLineOption delay(QStringLiteral("delay"),
                                    QStringLiteral("Milliseconds before the screenshot (default 1500)."),
@@ -32,16 +36,26 @@ int main(int argc, char* argv[])
     const QCommandLineOption time(QStringLiteral("time"),
                                   QStringLiteral("Second of the synthetic flight to start at (default 0)."),
                                   QStringLiteral("seconds"), QStringLiteral("0"));
-    parser.addOptions({screenshot, size, delay, time});
-    parser.process(app);
+    parser.addOptions({help, screenshot, size, delay, time});
 
     auto fail = [](const QString& message) {
         std::fprintf(stderr, "instrument-gallery: %s\n", qPrintable(message));
         return 2;
     };
+    if (!parser.parse(arguments))
+        return fail(parser.errorText());
+    if (parser.isSet(help)) {
+        // Without an application the parser cannot know the program's name.
+        QString text = parser.helpText();
+        text.replace(QStringLiteral("<executable_name>"), QStringLiteral("instrument-gallery"));
+        std::printf("%s", qPrintable(text));
+        return 0;
+    }
+    if (!parser.positionalArguments().isEmpty())
+        return fail(QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().constFirst()));
     bool ok = false;
     const double start = parser.value(time).toDouble(&ok);
-    if (!ok)
+    if (!ok || !std::isfinite(start))
         return fail(QStringLiteral("--time needs a number of seconds, not \"%1\"").arg(parser.value(time)));
     const int delayMs = parser.value(delay).toInt(&ok);
     if (!ok || delayMs < 0)
@@ -54,6 +68,8 @@ int main(int argc, char* argv[])
         windowSize = QSize(match.captured(1).toInt(), match.captured(2).toInt());
     }
 
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("instrument-gallery"));
     GalleryWindow window(start);
     window.resize(windowSize);
     window.show();
