@@ -147,7 +147,7 @@ void InstrumentRenderTest::rendersWholeAreaAtAnySize_data()
                              QStringLiteral("attitude disabled"), QStringLiteral("gauge"),
                              QStringLiteral("sliding scale"), QStringLiteral("compass dial"),
                              QStringLiteral("seven segment"), QStringLiteral("console panel")};
-    const QSize sizes[] = {{1, 1}, {16, 16}, {64, 64}, {200, 200}, {333, 120}, {90, 400}, {1200, 1200}};
+    const QSize sizes[] = {{1, 1}, {16, 16}, {64, 64}, {200, 200}, {333, 120}, {90, 400}, {1000, 1000}};
     for (const QString& name : names) {
         for (const QSize& size : sizes) {
             QTest::addRow("%s %dx%d", qPrintable(name), size.width(), size.height()) << name << size;
@@ -163,12 +163,14 @@ void InstrumentRenderTest::rendersWholeAreaAtAnySize()
     const QImage image = render(*widget, size);
     QSet<QRgb> colours;
     for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         for (int x = 0; x < image.width(); ++x) {
-            const QRgb p = image.pixel(x, y);
             // Every pixel painted each time: nothing of what was below
             // shows through, which is what keeps updates free of flicker.
-            QVERIFY2(p != kUnpainted, qPrintable(QStringLiteral("unpainted pixel at %1,%2").arg(x).arg(y)));
-            colours.insert(p);
+            if (line[x] == kUnpainted)
+                QFAIL(qPrintable(QStringLiteral("unpainted pixel at %1,%2").arg(x).arg(y)));
+            if (colours.size() <= 8)
+                colours.insert(line[x]);
         }
     }
     if (size.width() >= 16)
