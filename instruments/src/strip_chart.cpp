@@ -340,8 +340,16 @@ void StripChart::updateTimeAxis()
     if (!(span > 0))
         span = 1;
     const double step = detail::niceStep(span, 8);
-    m_timeAxis->setRange(first, first + span);
-    m_timeAxis->setTickInterval(step);
+    // Qt Charts makes a tick item for every interval at once: a wide range
+    // with the old narrow interval would cost thousands. So a coarser
+    // interval goes in before the range, a finer one after it.
+    if (step > m_timeAxis->tickInterval()) {
+        m_timeAxis->setTickInterval(step);
+        m_timeAxis->setRange(first, first + span);
+    } else {
+        m_timeAxis->setRange(first, first + span);
+        m_timeAxis->setTickInterval(step);
+    }
     m_timeAxis->setLabelFormat(labelFormat(step));
 }
 
