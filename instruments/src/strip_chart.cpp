@@ -8,6 +8,7 @@
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
+#include <QResizeEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -19,6 +20,8 @@
 namespace instruments {
 
 namespace {
+
+constexpr int kShortChartHeight = 240;
 
 constexpr std::array<QColor, StripChart::kChannelCount> kDefaultColors{
     QColor(255, 0, 0), QColor(0, 255, 0), QColor(0, 0, 255), QColor(0, 255, 255)};
@@ -280,6 +283,16 @@ void StripChart::clear()
     }
     m_refreshTimer->stop();
     refresh();
+}
+
+void StripChart::resizeEvent(QResizeEvent* event)
+{
+    // A short chart keeps its height for the plot: the legend moves to the
+    // side and the time axis drops its caption.
+    const bool shortChart = height() < kShortChartHeight;
+    m_chart->legend()->setAlignment(shortChart ? Qt::AlignRight : Qt::AlignTop);
+    m_timeAxis->setTitleVisible(!shortChart);
+    QWidget::resizeEvent(event);
 }
 
 void StripChart::scheduleRefresh()

@@ -274,11 +274,14 @@ void StripChartTest::readableValueSteps()
     QTRY_VERIFY(chart.chart()->plotArea().height() > 250);
     QCOMPARE((upper - lower) / (axis->tickCount() - 1), step);
 
-    // A small chart has fewer labels, so that they do not collide.
+    // A small chart has fewer labels, so that they do not collide,
     chart.resize(400, 200);
     QTRY_VERIFY(chart.chart()->plotArea().height() < 150);
     QTRY_VERIFY(axis->tickCount() - 1 <= chart.chart()->plotArea().height() / 20);
     QVERIFY(axis->tickCount() >= 3);
+    // and gives its height to the plot: legend at the side, no time caption.
+    QCOMPARE(chart.chart()->legend()->alignment(), Qt::AlignRight);
+    QVERIFY(!axisOf(chart, Qt::Horizontal)->isTitleVisible());
 }
 
 void StripChartTest::captionsAndStartTime()

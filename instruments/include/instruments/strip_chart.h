@@ -96,6 +96,9 @@ public:
     // four channels in order.
     QChart* chart() const { return m_chart; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     struct Channel {
         QString name;
