@@ -15,7 +15,7 @@ namespace {
 constexpr qreal kWidth = 100;
 constexpr qreal kHeight = 240;
 constexpr qreal kBezel = 6;
-const QRectF kTape(-26, -86, 60, 194);
+constexpr QRectF kTape(-26, -86, 60, 194);
 constexpr qreal kTitleY = -101;
 constexpr qreal kMajorLength = 15;
 constexpr qreal kMinorLength = 8;
