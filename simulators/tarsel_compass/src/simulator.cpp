@@ -79,6 +79,7 @@ struct CompassSimulator::Impl {
         if (bytes.empty())
             return;
         std::vector<std::string> lines;
+        std::function<void(const std::string&)> observe;
         {
             std::lock_guard lock(mutex);
             int hostBaud = 0;
@@ -88,22 +89,22 @@ struct CompassSimulator::Impl {
             }
             device.receive(bytes);
             lines = device.takeReceivedLines();
+            observe = observer;
+        }
+        if (lines.empty())
+            return;
+        // The observer hears a line before any waiter can see it in the log.
+        if (observe)
+            for (const std::string& line : lines)
+                observe(line);
+        {
+            std::lock_guard lock(mutex);
             for (const std::string& line : lines)
                 received.push_back(line);
             while (received.size() > options.receivedLogLimit)
                 received.pop_front();
         }
-        if (lines.empty())
-            return;
         receivedChanged.notify_all();
-        std::function<void(const std::string&)> observe;
-        {
-            std::lock_guard lock(mutex);
-            observe = observer;
-        }
-        if (observe)
-            for (const std::string& line : lines)
-                observe(line);
     }
 
     template <typename F>
