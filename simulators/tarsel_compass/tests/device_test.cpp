@@ -378,6 +378,56 @@ TEST(DeviceFilters, NonLinearHeadingFilter)
     EXPECT_NEAR(hprHeading(h), 160, 0.15) << "large ones pass";
 }
 
+double worstHeadingError(Harness& h, double pitch)
+{
+    double worst = 0;
+    for (double heading = 0; heading < 360; heading += 30) {
+        h.device.setMotion(MotionScript::still({heading, pitch, 0}));
+        h.runFor(100);
+        const double d = std::fmod(hprHeading(h) - heading + 540.0, 360.0) - 180.0;
+        worst = std::max(worst, std::fabs(d));
+    }
+    return worst;
+}
+
+TEST(DeviceCalibration, ItsOwnCcdDataCalibratesItsHardIron)
+{
+    Harness h;
+    h.device.setNoise({2, 0.03});
+    h.device.setUnitMagnetics({{1200, -700, 0}, {}});
+    const double before = worstHeadingError(h, 0);
+    EXPECT_GT(before, 10);
+
+    // One turn in calibration mode, then the centre of the circle the CCD
+    // values draw is the offset still to take out.
+    h.device.setMotion(MotionScript::rotate(6, {0, 0, 0}));
+    ASSERT_EQ(h.command("#F33.4=1"), "#!0040");
+    h.runFor(61000);
+    int minX = 1 << 20, maxX = -(1 << 20), minY = 1 << 20, maxY = -(1 << 20), readings = 0;
+    for (const std::string& line : h.takeLines()) {
+        const auto v = decodeSentence(bodyOf(line));
+        if (line.rfind("$PKVXCCD", 0) != 0 || !v.ok)
+            continue;
+        ++readings;
+        minX = std::min(minX, v.magX);
+        maxX = std::max(maxX, v.magX);
+        minY = std::min(minY, v.magY);
+        maxY = std::max(maxY, v.magY);
+    }
+    EXPECT_NEAR(readings, 825 * 61 / 60, 2);
+    const int x = (minX + maxX) / 2, y = (minY + maxY) / 2;
+    EXPECT_NEAR(x, 1200, 10);
+    EXPECT_NEAR(y, -700, 10);
+    ASSERT_EQ(h.command("#F33.4=0"), "#!0000");
+    ASSERT_EQ(h.command("#IC4=" + std::to_string(x)), "#!0000");
+    ASSERT_EQ(h.command("#IC6=" + std::to_string(y)), "#!0000");
+    EXPECT_LT(worstHeadingError(h, 0), 0.3);
+
+    // A calibration gone wrong makes things worse than none.
+    ASSERT_EQ(h.command("#IC4=" + std::to_string(-x)), "#!0000");
+    EXPECT_GT(worstHeadingError(h, 0), before);
+}
+
 TEST(DeviceRcd, SendTiltRefSwitchesTheContent)
 {
     Harness h;
