@@ -46,6 +46,11 @@ struct CompassSimulator::Impl {
             const platform::WaitResult r = port.wait(std::chrono::milliseconds(sleep), &wake);
             if (r.readable)
                 receiveAll(buffer, compassBaud);
+            else if (r.hangUp) {
+                // The line itself failed; waiting on it again would only spin.
+                running = false;
+                return;
+            }
         }
     }
 
@@ -157,9 +162,9 @@ platform::Status CompassSimulator::start(int portNumber)
         return platform::Status(platform::ErrorCode::InvalidArgument, "port numbers start at 1");
     if (platform::Status s = m->port.create(portNumber); !s)
         return s;
-    m->path = m->port.devicePath();
     m->number = portNumber;
     m->locked([&] {
+        m->path = m->port.devicePath();
         m->device.powerOn();
         m->received.clear();
         return 0;
@@ -179,7 +184,10 @@ void CompassSimulator::stop()
         m->thread.join();
     m->running = false;
     m->port.destroy();
-    m->path.clear();
+    m->locked([&] {
+        m->path.clear();
+        return 0;
+    });
     m->number = 0;
 }
 
