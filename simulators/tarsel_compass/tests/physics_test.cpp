@@ -6,6 +6,7 @@
 
 #include "physics.h"
 #include "signal_chain.h"
+#include "tarsel_sim/motion.h"
 
 using namespace tarsel_sim;
 
@@ -194,6 +195,42 @@ TEST(Physics, InputAnglesReplaceTheTiltSensor)
     EXPECT_NEAR(r.pitch, 15.0187, 0.01);
     EXPECT_NEAR(r.roll, -10.0125, 0.01);
     EXPECT_LT(headingError(r.heading, 200), 0.1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Motion, ScriptsMoveAsDescribed)
+{
+    EXPECT_EQ(MotionScript::still({12, 3, -4}).at(100), (Attitude {12, 3, -4}));
+    EXPECT_EQ(MotionScript::rotate(6).at(10), (Attitude {60, 0, 0}));
+    EXPECT_EQ(MotionScript::rotate(-10, {5, 2, 1}).at(1), (Attitude {355, 2, 1})) << "anticlockwise wraps";
+
+    // Two seconds at each heading, 90°/s in between; the list repeats.
+    const MotionScript steps = MotionScript::steps({0, 90, 270}, 2, 90);
+    const std::pair<double, double> expected[] = {{0.5, 0},  {1.9, 0},   {2.5, 45},  {3.5, 90},  {4.9, 90},
+                                                  {5.5, 135}, {6.0, 180}, {7.5, 270}, {9.5, 315}, {10.5, 0}};
+    for (const auto& [t, heading] : expected)
+        EXPECT_NEAR(steps.at(t).heading, heading, 1e-9) << "t = " << t;
+}
+
+TEST(Motion, TumblingShowsTheFieldFromEveryDirection)
+{
+    const MotionScript tumble = MotionScript::tumble(30);
+    bool octant[8] = {};
+    double maxPitch = 0, maxRoll = 0;
+    for (double t = 0; t < 120; t += 0.1) {
+        const Attitude a = tumble.at(t);
+        maxPitch = std::max(maxPitch, std::fabs(a.pitch));
+        maxRoll = std::max(maxRoll, std::fabs(a.roll));
+        const Vec3 f = fieldInCompassAxes(a, {});
+        octant[(f.x > 0) + 2 * (f.y > 0) + 4 * (f.z > 0)] = true;
+    }
+    for (int i = 0; i < 8; ++i)
+        EXPECT_TRUE(octant[i]) << "octant " << i;
+    EXPECT_GT(maxPitch, 75);
+    EXPECT_GT(maxRoll, 170);
 }
 
 }  // namespace
