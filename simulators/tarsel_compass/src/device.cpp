@@ -101,6 +101,7 @@ struct CompassDevice::Impl {
         if (running() && !tick.running()) {
             tick.start(t, kMeasurementPeriodMs);
             chain.resetFilters();
+            haveLatest = false;
         } else if (!running()) {
             tick.stop();
         }

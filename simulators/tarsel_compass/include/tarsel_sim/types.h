@@ -80,7 +80,8 @@ Identity withFirmwareRev(Identity identity, int firmwareRev);
 std::string identityProblem(const Identity& identity);
 
 // Faults on demand. Counts are "every Nth line" (0: never); lines are the
-// sentences and replies the compass sends, counted together.
+// framed sentences and replies the compass sends, counted together (the
+// heading-only output is not counted).
 struct Faults {
     int garbageEvery = 0;          // junk bytes after every Nth line
     int badChecksumEvery = 0;      // a wrong checksum on every Nth line
