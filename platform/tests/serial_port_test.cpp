@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -190,6 +191,46 @@ TEST_F(SerialPair, OperationsOnAClosedPortAreCallerErrors)
     EXPECT_EQ(port.purge(PurgeWhat::Both).code(), ErrorCode::InvalidArgument);
     EXPECT_EQ(port.setBreak(true).code(), ErrorCode::InvalidArgument);
     EXPECT_TRUE(port.wait(10ms).hangUp);
+}
+
+TEST_F(SerialPair, OneThreadReadsWhileAnotherWrites)
+{
+    // The line echoes whatever reaches it; a reader thread collects the
+    // echo from the port while this thread keeps writing to it.
+    std::string sent;
+    for (int i = 0; i < 4000; ++i)
+        sent.push_back(static_cast<char>(i * 7));
+    std::atomic<bool> done{false};
+    std::thread echo([&] {
+        while (!done) {
+            line.wait(20ms);
+            char buf[256];
+            std::size_t n = 0;
+            if (line.read(buf, sizeof buf, n) && n > 0)
+                line.write(buf, n);
+        }
+    });
+    std::string echoed;
+    std::thread reader([&] {
+        const auto end = std::chrono::steady_clock::now() + 5s;
+        while (echoed.size() < sent.size() && std::chrono::steady_clock::now() < end) {
+            port.wait(100ms);
+            char buf[256];
+            std::size_t n = 0;
+            if (!port.read(buf, sizeof buf, n))
+                break;
+            echoed.append(buf, n);
+        }
+    });
+    // Less than the line buffers in each direction, so the echo never drops.
+    for (std::size_t at = 0; at < sent.size(); at += 100) {
+        std::size_t written = 0;
+        EXPECT_TRUE(port.write(sent.data() + at, 100, written));
+    }
+    reader.join();
+    done = true;
+    echo.join();
+    EXPECT_EQ(echoed, sent);
 }
 
 TEST(SerialPortOpen, NoSuchDevice)

@@ -14,6 +14,10 @@
 //
 // Threading: one SerialPort belongs to one thread at a time; the only call
 // meant for other threads is setting the AutoResetEvent a wait() watches.
+// One exception makes full-duplex links possible: while the port is open,
+// one thread may read() and wait() while one other thread write()s (they
+// share nothing but the open descriptor). open(), close() and every other
+// call need the other thread stopped.
 
 #include <chrono>
 #include <cstddef>

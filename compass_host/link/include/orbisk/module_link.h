@@ -1,0 +1,104 @@
+#pragma once
+// The serial link to the navigation module.
+//
+// Open claims a port (1-8, through the port map), sets 8N1 raw at the chosen
+// baud rate with DTR and RTS off, and starts the receive thread. That thread
+// sleeps in the serial layer's wait until bytes arrive or Close signals it,
+// feeds every byte to the frame and the NMEA recogniser, and hands each
+// complete message over through a one-slot mailbox: when the mailbox is
+// empty the message goes in and the dispatcher is told; when the window has
+// not taken the previous one yet the new message is dropped and the mailbox
+// marked overrun.
+//
+// Threading: Open, Close, Send, Take and the accessors belong to one thread
+// (the window's). The receive thread only reads the port, fills the mailbox
+// and calls the dispatcher. Close ends the receive thread before it returns.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <thread>
+
+#include "orbisk/module_message.h"
+#include "platform/auto_reset_event.h"
+#include "platform/clock.h"
+#include "platform/serial_port.h"
+
+namespace orbisk {
+
+// How the receive thread tells the host that a message waits in the mailbox.
+// Called on the receive thread: post to the window's thread and return.
+class MessageDispatcher {
+public:
+    virtual ~MessageDispatcher() = default;
+    virtual void postMessageArrived() = 0;
+};
+
+class CModuleLink {
+public:
+    static constexpr int kFirstPort = 1;
+    static constexpr int kLastPort = 8;
+
+    explicit CModuleLink(MessageDispatcher* dispatcher = nullptr,
+                         const platform::Clock& clock = platform::Clock::system());
+    ~CModuleLink();
+    CModuleLink(const CModuleLink&) = delete;
+    CModuleLink& operator=(const CModuleLink&) = delete;
+
+    // Closes any open port, then opens `port` (1-8) at `baud`. Returns the
+    // port number, or -1 with the port closed and its settings put back.
+    int Open(int port, int baud);
+    // Stops the receive thread, discards what is queued either way, puts
+    // back the line settings found at open and releases the port.
+    void Close();
+    // Sends one frame without waiting for it to leave. Returns the clock (ms)
+    // at sending, or -1 when no port is open, the payload exceeds 66 bytes or
+    // the write fails.
+    std::int64_t Send(std::uint8_t id, std::span<const std::uint8_t> payload);
+    std::int64_t Send(std::uint8_t id, std::size_t length, const void* payload);
+    // Copies the waiting message into `out` and empties the mailbox; false
+    // when nothing waits.
+    bool Take(ModuleMessage& out);
+    // Whether a message was dropped on a full mailbox since the last call;
+    // reading clears the mark.
+    bool TakeOverrun();
+
+    bool IsOpen() const { return m_port.isOpen(); }
+    // The open port's number, -1 when closed.
+    int Port() const { return m_portNumber; }
+    int Baud() const { return m_baud; }
+    // False once the receive thread has ended on its own (the line went away).
+    bool IsReceiving() const { return m_receiving.load(); }
+    // Messages dropped on a full mailbox since the port was opened.
+    std::uint64_t DroppedMessages() const { return m_dropped.load(); }
+    // What went wrong in the last failed Open or Send.
+    const std::string& LastError() const { return m_lastError; }
+
+private:
+    int fail(const std::string& why);
+    void receive();
+    void deliver(const ModuleMessage& message);
+
+    MessageDispatcher* m_dispatcher;
+    const platform::Clock& m_clock;
+    platform::SerialPort m_port;
+    int m_portNumber = -1;
+    int m_baud = 0;
+    std::string m_lastError;
+
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_receiving{false};
+    platform::AutoResetEvent m_wake;
+
+    std::mutex m_mailboxMutex;
+    ModuleMessage m_mailbox;
+    bool m_full = false;
+    bool m_overrun = false;
+    std::atomic<std::uint64_t> m_dropped{0};
+};
+
+}  // namespace orbisk

@@ -1,0 +1,185 @@
+// mirrak-sim: a Mirrak magnetometer on a virtual serial port.
+
+#include <signal.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "platform/port_map.h"
+#include "mirrak_sim/simulator.h"
+
+namespace {
+
+const char* kUsage = R"(Usage: mirrak-sim [options]
+A Mirrak three-axis magnetometer on a virtual serial port, until Ctrl+C.
+
+  --port N                 port number to register (default 1)
+  --baud B                 the magnetometer's line speed (default 9600)
+  --rate HZ                records per second (default 10)
+  --firmware TEXT          four-character firmware version (default 1.14)
+Motion and field:
+  --heading DEG            heading at start (default 20)
+  --turn-rate DEG/S        turning rate, clockwise (default 5)
+  --pitch-amp DEG          pitch swing (default 6)   --pitch-period S (default 13)
+  --roll-amp DEG           roll swing (default 9)    --roll-period S  (default 8)
+  --still                  no turning and no swinging
+  --field H,V              horizontal and vertical earth field, counts (default 3000,6750)
+  --hard-iron X,Y,Z        hard-iron offset, counts (default 450,-300,150)
+  --noise COUNTS           noise per axis (default 2)
+  --seed N                 noise seed (default 1)
+Faults:
+  --fault none|silent|garbage|no-colon
+  --stall-after N          go quiet after N records
+Other:
+  --verbose                print every command received
+  --help                   this text
+)";
+
+[[noreturn]] void usageError(const std::string& message)
+{
+    std::fprintf(stderr, "mirrak-sim: %s\n(mirrak-sim --help lists the options)\n", message.c_str());
+    std::exit(2);
+}
+
+double number(std::string_view option, const char* text)
+{
+    char* end = nullptr;
+    const double v = std::strtod(text, &end);
+    if (!text[0] || *end)
+        usageError(std::string(option) + " needs a number, not \"" + text + "\"");
+    return v;
+}
+
+template <std::size_t N>
+std::array<double, N> numbers(std::string_view option, const char* text)
+{
+    std::array<double, N> out{};
+    std::string all(text);
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < N; ++i) {
+        const std::size_t comma = all.find(',', start);
+        if ((comma == std::string::npos) != (i == N - 1))
+            usageError(std::string(option) + " needs " + std::to_string(N) + " numbers separated by commas");
+        out[i] = number(option, all.substr(start, comma - start).c_str());
+        start = comma + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    mirrak_sim::Config config;
+    int port = 1;
+    bool verbose = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view opt = argv[i];
+        auto value = [&]() -> const char* {
+            if (i + 1 >= argc)
+                usageError(std::string(opt) + " needs a value");
+            return argv[++i];
+        };
+        if (opt == "--help" || opt == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (opt == "--port") {
+            port = static_cast<int>(number(opt, value()));
+            if (port < 1)
+                usageError("--port needs a number of 1 or more");
+        } else if (opt == "--baud") {
+            config.baud = static_cast<int>(number(opt, value()));
+            if (!platform::isSupportedBaud(config.baud))
+                usageError("unsupported baud rate");
+        } else if (opt == "--rate") {
+            config.rateHz = number(opt, value());
+            if (config.rateHz <= 0 || config.rateHz > 100)
+                usageError("--rate is between 0 and 100 records per second");
+        } else if (opt == "--firmware") {
+            config.firmware = value();
+        } else if (opt == "--heading") {
+            config.motion.startHeading = number(opt, value());
+        } else if (opt == "--turn-rate") {
+            config.motion.turnRate = number(opt, value());
+        } else if (opt == "--pitch-amp") {
+            config.motion.pitchAmplitude = number(opt, value());
+        } else if (opt == "--roll-amp") {
+            config.motion.rollAmplitude = number(opt, value());
+        } else if (opt == "--pitch-period") {
+            config.motion.pitchPeriod = number(opt, value());
+        } else if (opt == "--roll-period") {
+            config.motion.rollPeriod = number(opt, value());
+        } else if (opt == "--still") {
+            config.motion.turnRate = config.motion.pitchAmplitude = config.motion.rollAmplitude = 0;
+        } else if (opt == "--field") {
+            const auto f = numbers<2>(opt, value());
+            config.field.horizontal = f[0];
+            config.field.vertical = f[1];
+        } else if (opt == "--hard-iron") {
+            config.field.hardIron = numbers<3>(opt, value());
+        } else if (opt == "--noise") {
+            config.field.noise = number(opt, value());
+        } else if (opt == "--seed") {
+            config.seed = static_cast<unsigned>(number(opt, value()));
+        } else if (opt == "--fault") {
+            const std::string_view f = value();
+            if (f == "none")
+                config.fault = mirrak_sim::Fault::None;
+            else if (f == "silent")
+                config.fault = mirrak_sim::Fault::Silent;
+            else if (f == "garbage")
+                config.fault = mirrak_sim::Fault::Garbage;
+            else if (f == "no-colon")
+                config.fault = mirrak_sim::Fault::NoColon;
+            else
+                usageError("--fault is none, silent, garbage or no-colon");
+        } else if (opt == "--stall-after") {
+            config.stallAfter = static_cast<long>(number(opt, value()));
+        } else if (opt == "--verbose") {
+            verbose = true;
+        } else {
+            usageError("unknown option " + std::string(opt));
+        }
+    }
+
+    // Ctrl+C and kill reach only the main thread, which waits for them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    const platform::PortInfo taken = platform::PortMap::describe(port);
+    if (taken.source == platform::PortSource::Virtual)
+        std::fprintf(stderr, "mirrak-sim: port %d was registered to another simulator (%s); this one takes it over\n",
+                     port, taken.devicePath.c_str());
+    mirrak_sim::Simulator sim(config);
+    if (platform::Status st = sim.start(port); !st) {
+        std::fprintf(stderr, "mirrak-sim: %s\n", st.message().c_str());
+        return 1;
+    }
+    std::printf("mirrak-sim: Mirrak on port %d (%s) at %d baud, fault %s. Ctrl+C ends.\n", port,
+                sim.devicePath().c_str(), config.baud, mirrak_sim::faultName(config.fault));
+    std::fflush(stdout);
+
+    std::size_t shown = 0;
+    const timespec tick{0, 200'000'000};
+    for (;;) {
+        const int sig = sigtimedwait(&stopSignals, nullptr, &tick);
+        if (verbose) {
+            const auto commands = sim.commands();
+            for (; shown < commands.size(); ++shown)
+                std::printf("%s\n", commands[shown].c_str());
+            std::fflush(stdout);
+        }
+        if (sig > 0)
+            break;
+    }
+    sim.stop();
+    std::printf("mirrak-sim: stopped; port %d released.\n", port);
+    return 0;
+}

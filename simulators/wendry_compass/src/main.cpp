@@ -1,0 +1,211 @@
+// wendry-sim: a Wendry or Corvane compass on a virtual serial port.
+
+#include <signal.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "platform/port_map.h"
+#include "wendry_sim/simulator.h"
+
+namespace {
+
+const char* kUsage = R"(Usage: wendry-sim [options]
+A Wendry (or Corvane) compass on a virtual serial port, until Ctrl+C.
+
+  --model wendry|corvane   which compass (default wendry)
+  --port N                 port number to register (default 1)
+  --baud B                 the compass's line speed (default 19200)
+  --rate HZ                lines per second (default 10, Corvane 5)
+  --boot-ms MS             restart time before the identification (default 1200)
+  --firmware TEXT          firmware version shown in the identification
+Motion and field:
+  --heading DEG            heading at start (default 30)
+  --turn-rate DEG/S        turning rate, clockwise (default 6)
+  --pitch-amp DEG          pitch swing (default 8)   --pitch-period S (default 11)
+  --roll-amp DEG           roll swing (default 12)   --roll-period S  (default 7)
+  --still                  no turning and no swinging
+  --mounting level|upright how the compass is fitted (default level)
+  --field H,V              horizontal and vertical earth field, counts (default 1800,4200)
+  --hard-iron X,Y,Z        hard-iron offset, counts (default 120,-85,40)
+  --noise COUNTS           magnetometer noise (default 3)
+  --seed N                 noise seed (default 1)
+Faults:
+  --fault none|silent|garbage|no-model
+  --id-text TEXT           first identification line instead of the model's
+  --stall-after N          go quiet after N data lines
+Other:
+  --verbose                print every command received
+  --help                   this text
+)";
+
+[[noreturn]] void usageError(const std::string& message)
+{
+    std::fprintf(stderr, "wendry-sim: %s\n(wendry-sim --help lists the options)\n", message.c_str());
+    std::exit(2);
+}
+
+double number(std::string_view option, const char* text)
+{
+    char* end = nullptr;
+    const double v = std::strtod(text, &end);
+    if (!text[0] || *end)
+        usageError(std::string(option) + " needs a number, not \"" + text + "\"");
+    return v;
+}
+
+template <std::size_t N>
+std::array<double, N> numbers(std::string_view option, const char* text)
+{
+    std::array<double, N> out{};
+    std::string all(text);
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < N; ++i) {
+        const std::size_t comma = all.find(',', start);
+        if ((comma == std::string::npos) != (i == N - 1))
+            usageError(std::string(option) + " needs " + std::to_string(N) + " numbers separated by commas");
+        out[i] = number(option, all.substr(start, comma - start).c_str());
+        start = comma + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    wendry_sim::Config config;
+    int port = 1;
+    bool verbose = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view opt = argv[i];
+        auto value = [&]() -> const char* {
+            if (i + 1 >= argc)
+                usageError(std::string(opt) + " needs a value");
+            return argv[++i];
+        };
+        if (opt == "--help" || opt == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (opt == "--model") {
+            const std::string_view m = value();
+            if (m == "wendry")
+                config.model = wendry_sim::Model::Wendry;
+            else if (m == "corvane")
+                config.model = wendry_sim::Model::Corvane;
+            else
+                usageError("--model is wendry or corvane");
+        } else if (opt == "--port") {
+            port = static_cast<int>(number(opt, value()));
+            if (port < 1)
+                usageError("--port needs a number of 1 or more");
+        } else if (opt == "--baud") {
+            config.baud = static_cast<int>(number(opt, value()));
+            if (!platform::isSupportedBaud(config.baud))
+                usageError("unsupported baud rate");
+        } else if (opt == "--rate") {
+            config.rateHz = number(opt, value());
+            if (config.rateHz <= 0 || config.rateHz > 100)
+                usageError("--rate is between 0 and 100 lines per second");
+        } else if (opt == "--boot-ms") {
+            config.bootMs = static_cast<int>(number(opt, value()));
+        } else if (opt == "--firmware") {
+            config.firmware = value();
+        } else if (opt == "--heading") {
+            config.motion.startHeading = number(opt, value());
+        } else if (opt == "--turn-rate") {
+            config.motion.turnRate = number(opt, value());
+        } else if (opt == "--pitch-amp") {
+            config.motion.pitchAmplitude = number(opt, value());
+        } else if (opt == "--roll-amp") {
+            config.motion.rollAmplitude = number(opt, value());
+        } else if (opt == "--pitch-period") {
+            config.motion.pitchPeriod = number(opt, value());
+        } else if (opt == "--roll-period") {
+            config.motion.rollPeriod = number(opt, value());
+        } else if (opt == "--still") {
+            config.motion.turnRate = config.motion.pitchAmplitude = config.motion.rollAmplitude = 0;
+        } else if (opt == "--mounting") {
+            const std::string_view m = value();
+            if (m == "level")
+                config.mounting = wendry_sim::Mounting::Level;
+            else if (m == "upright")
+                config.mounting = wendry_sim::Mounting::Upright;
+            else
+                usageError("--mounting is level or upright");
+        } else if (opt == "--field") {
+            const auto f = numbers<2>(opt, value());
+            config.field.horizontal = f[0];
+            config.field.vertical = f[1];
+        } else if (opt == "--hard-iron") {
+            config.field.hardIron = numbers<3>(opt, value());
+        } else if (opt == "--noise") {
+            config.field.noise = number(opt, value());
+        } else if (opt == "--seed") {
+            config.seed = static_cast<unsigned>(number(opt, value()));
+        } else if (opt == "--fault") {
+            const std::string_view f = value();
+            if (f == "none")
+                config.fault = wendry_sim::Fault::None;
+            else if (f == "silent")
+                config.fault = wendry_sim::Fault::Silent;
+            else if (f == "garbage")
+                config.fault = wendry_sim::Fault::Garbage;
+            else if (f == "no-model")
+                config.fault = wendry_sim::Fault::NoModelName;
+            else
+                usageError("--fault is none, silent, garbage or no-model");
+        } else if (opt == "--id-text") {
+            config.idText = value();
+        } else if (opt == "--stall-after") {
+            config.stallAfter = static_cast<long>(number(opt, value()));
+        } else if (opt == "--verbose") {
+            verbose = true;
+        } else {
+            usageError("unknown option " + std::string(opt));
+        }
+    }
+
+    // Ctrl+C and kill reach only the main thread, which waits for them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    const platform::PortInfo taken = platform::PortMap::describe(port);
+    if (taken.source == platform::PortSource::Virtual)
+        std::fprintf(stderr, "wendry-sim: port %d was registered to another simulator (%s); this one takes it over\n",
+                     port, taken.devicePath.c_str());
+    wendry_sim::Simulator sim(config);
+    if (platform::Status st = sim.start(port); !st) {
+        std::fprintf(stderr, "wendry-sim: %s\n", st.message().c_str());
+        return 1;
+    }
+    std::printf("wendry-sim: %s on port %d (%s) at %d baud, fault %s. Ctrl+C ends.\n",
+                wendry_sim::modelName(config.model), port, sim.devicePath().c_str(), config.baud,
+                wendry_sim::faultName(config.fault));
+    std::fflush(stdout);
+
+    std::size_t shown = 0;
+    const timespec tick{0, 200'000'000};
+    for (;;) {
+        const int sig = sigtimedwait(&stopSignals, nullptr, &tick);
+        if (verbose) {
+            const auto commands = sim.commands();
+            for (; shown < commands.size(); ++shown)
+                std::printf("%8.3f s  %s\n", commands[shown].atMs / 1000.0, commands[shown].text.c_str());
+            std::fflush(stdout);
+        }
+        if (sig > 0)
+            break;
+    }
+    sim.stop();
+    std::printf("wendry-sim: stopped; port %d released.\n", port);
+    return 0;
+}
