@@ -1,18 +1,22 @@
 // tarsel_io_bench: how fast the I/O thread hands things to the host, and
 // what an idle session costs. A program, not a test: it prints figures.
 //
-//   1. Notification delay: a compass on a virtual line writes one HPR
-//      sentence at a time; the delay runs from the moment its last byte has
-//      been written to the moment the host's thread is called back.
+// The compass is the simulator's device model on a virtual line, driven by
+// this program's own compass thread so that the moment each sentence's last
+// byte is written can be noted:
+//
+//   1. Notification delay: the compass sends HPR, CCD and HDT sentences on
+//      its own (1200 per minute each); the delay of each runs from the
+//      moment its last byte has been written to the moment the host's thread
+//      is called back for it.
 //   2. Query overhead: a parameter query round trip through CCompassIo,
-//      minus the same query's round trip from a bare client on the same line
-//      (the compass's own reply time plus the line).
+//      minus the compass's own reply time (query read to reply written).
+//      The round trip of a bare client on the same line is shown beside it.
 //   3. Idle cost: CPU time of the process per second with the session open
-//      and nothing arriving.
+//      and nothing arriving, minus the same with the session closed.
 //
 // Usage: tarsel_io_bench [--sentences N] [--queries N] [--idle-seconds S]
 
-#include <pthread.h>
 #include <time.h>
 
 #include <algorithm>
@@ -21,32 +25,29 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "compass_io.h"
 #include "platform/auto_reset_event.h"
-#include "platform/locations.h"
+#include "platform/clock.h"
 #include "platform/serial_port.h"
 #include "platform/virtual_port.h"
 #include "tarsel/dispatcher.h"
+#include "tarsel_sim/device.h"
+#include "tarsel_sim/parameters.h"
 
 using namespace tarsel;
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
-std::string framed(const std::string& body)
-{
-    unsigned sum = 0;
-    for (std::size_t i = 1; i < body.size(); ++i)
-        sum ^= static_cast<unsigned char>(body[i]);
-    char tail[8];
-    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
-    return body + tail;
-}
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 double cpuSeconds()
 {
@@ -64,50 +65,101 @@ double percentile(std::vector<double> v, double p)
     return v[i];
 }
 
-// The compass: answers every '#' query at once with "#12" and otherwise
-// sleeps on the line (no periodic wake-ups of its own).
+std::size_t countSentences(const std::string& out)
+{
+    std::size_t n = 0;
+    for (std::size_t at = out.find('$'); at != std::string::npos; at = out.find('$', at + 1))
+        ++n;
+    return n;
+}
+
+// The simulated compass on its line, run by a thread of this program.
 class Compass {
 public:
-    explicit Compass(platform::VirtualPort& line) : m_line(line), m_thread([this] { run(); }) {}
+    explicit Compass(platform::VirtualPort& line) : m_line(line), m_device(platform::Clock::system())
+    {
+        m_device.powerOn();
+        for (int id = tarsel_sim::ID_cHDGrateIndex; id <= tarsel_sim::ID_cASCIIrateIndex; ++id)
+            m_device.setParameter(id, 0);
+        m_device.setParameter(tarsel_sim::ID_fRunStop, 1);
+        m_sentWrites.reserve(1 << 16);
+        m_thread = std::thread([this] { run(); });
+    }
     ~Compass()
     {
         m_stop = true;
         m_wake.set();
         m_thread.join();
     }
-    // Writes a sentence from the compass's thread; returns when its last byte is written.
-    Clock::time_point send(const std::string& bytes)
+    void setRate(int id, int index)
     {
-        std::lock_guard lock(m_io);
-        m_line.write(bytes);
-        return Clock::now();
+        std::lock_guard lock(m_mutex);
+        m_device.setParameter(id, index);
+        m_wake.set();
+    }
+    // Write times of the sentences sent on the compass's own timer, in order.
+    std::vector<Clock::time_point> sentenceWrites()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_sentWrites;
+    }
+    void clearSentenceWrites()
+    {
+        std::lock_guard lock(m_mutex);
+        m_sentWrites.clear();
+    }
+    std::vector<double> replyTimes()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_replyMs;
     }
 
 private:
     void run()
     {
-        std::string partial;
+        std::vector<char> buf(4096);
         while (!m_stop) {
-            m_line.wait(std::chrono::milliseconds(-1), &m_wake);
-            char buf[256];
-            std::size_t got = 0;
+            std::string out;
+            std::int64_t next;
+            Clock::time_point received{};
             {
-                std::lock_guard lock(m_io);
-                m_line.read(buf, sizeof buf, got);
+                std::lock_guard lock(m_mutex);
+                out = m_device.poll();
+                next = m_device.nextEventMs();
+                received = m_queryReadAt;
+                m_queryReadAt = {};
             }
-            partial.append(buf, got);
-            std::size_t nl;
-            while ((nl = partial.find('\n')) != std::string::npos) {
-                const bool query = partial[0] == '#' && partial.find('?') < nl;
-                partial.erase(0, nl + 1);
-                if (query)
-                    send(m_reply);
+            if (!out.empty()) {
+                m_line.write(out);
+                const Clock::time_point written = Clock::now();
+                std::lock_guard lock(m_mutex);
+                if (received != Clock::time_point{})
+                    m_replyMs.push_back(ms(written - received));
+                else
+                    for (std::size_t i = countSentences(out); i > 0; --i)
+                        m_sentWrites.push_back(written);
+            }
+            std::int64_t sleep = 1000;
+            if (next != INT64_MAX)
+                sleep = std::clamp<std::int64_t>(next - platform::Clock::system().nowMs(), 0, 1000);
+            const platform::WaitResult w = m_line.wait(std::chrono::milliseconds(sleep), &m_wake);
+            if (w.readable) {
+                std::size_t got = 0;
+                m_line.read(buf.data(), buf.size(), got);
+                std::lock_guard lock(m_mutex);
+                m_device.receive(std::string_view(buf.data(), got));
+                if (got > 0 && buf[0] == '#')
+                    m_queryReadAt = Clock::now();
             }
         }
     }
+
     platform::VirtualPort& m_line;
-    const std::string m_reply = framed("#12");
-    std::mutex m_io;
+    tarsel_sim::CompassDevice m_device;
+    std::mutex m_mutex;
+    std::vector<Clock::time_point> m_sentWrites;
+    std::vector<double> m_replyMs;
+    Clock::time_point m_queryReadAt{};
     std::atomic<bool> m_stop{false};
     platform::AutoResetEvent m_wake;
     std::thread m_thread;
@@ -115,21 +167,52 @@ private:
 
 class Host : public INotifyTarget {
 public:
-    void onNotify(int kind) override
-    {
-        if (kind == NOTIFY_HPR)
-            lastNotify = Clock::now();
-        ++count;
-    }
-    Clock::time_point lastNotify{};
-    int count = 0;
+    Host() { calls.reserve(1 << 16); }
+    void onNotify(int) override { calls.push_back(Clock::now()); }
+    std::vector<Clock::time_point> calls;
 };
+
+std::vector<std::string> taskIds()
+{
+    std::vector<std::string> ids;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/task"))
+        ids.push_back(e.path().filename().string());
+    return ids;
+}
+
+// Nanoseconds a thread of this process has run (first field of its schedstat).
+double threadCpuSeconds(const std::string& tid)
+{
+    std::ifstream in("/proc/self/task/" + tid + "/schedstat");
+    double ns = 0;
+    in >> ns;
+    return ns * 1e-9;
+}
+
+struct IdleCost {
+    double process = 0;   // CPU seconds per second, whole process
+    double ioThread = 0;  // CPU seconds per second, the I/O thread alone
+};
+
+IdleCost idleCpuPerSecond(double seconds, const std::string& ioThread)
+{
+    const double cpu0 = cpuSeconds();
+    const double thread0 = ioThread.empty() ? 0 : threadCpuSeconds(ioThread);
+    const auto wall0 = Clock::now();
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    const double wall = std::chrono::duration<double>(Clock::now() - wall0).count();
+    IdleCost c;
+    c.process = (cpuSeconds() - cpu0) / wall;
+    if (!ioThread.empty())
+        c.ioThread = (threadCpuSeconds(ioThread) - thread0) / wall;
+    return c;
+}
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    int sentences = 2000, queries = 500;
+    int sentences = 1500, queries = 500;
     double idleSeconds = 10;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--sentences"))
@@ -153,87 +236,92 @@ int main(int argc, char** argv)
         return 1;
     }
     Compass compass(line);
-    QueueDispatcher dispatcher;
+    QueueDispatcher dispatcher(1 << 16);
     Host host;
     CompassIoOptions o;
     o.commPort = kPort;
-    o.commBaud = 19200;
+    o.commBaud = KVX_BAUD_19200;
     o.dispatcher = &dispatcher;
     o.notifyTarget = &host;
+
+    // 3a. Idle cost without a session, the compass quiet.
+    const double idleWithout = idleCpuPerSecond(idleSeconds / 2, {}).process;
+
+    const std::vector<std::string> before = taskIds();
     auto io = std::make_unique<CCompassIo>(o);
+    std::string ioThread;
+    for (const std::string& id : taskIds())
+        if (std::find(before.begin(), before.end(), id) == before.end())
+            ioThread = id;
     if (io->threadState() != THREAD_IDLE) {
         std::fprintf(stderr, "cannot open the session: %s\n", io->openError().c_str());
         return 1;
     }
     io->setLogAll(false);
 
-    // 1. Sentence to host notification.
-    const std::string hpr = framed("$PKVXHPR,123.4,N,-1.2,N,0.5,N");
-    std::vector<double> delays;
-    delays.reserve(static_cast<std::size_t>(sentences));
-    for (int i = 0; i < sentences; ++i) {
-        const int before = host.count;
-        const Clock::time_point written = compass.send(hpr);
-        while (host.count == before)
-            dispatcher.pumpFor(std::chrono::milliseconds(100));
-        delays.push_back(std::chrono::duration<double, std::milli>(host.lastNotify - written).count());
-        std::this_thread::sleep_for(std::chrono::microseconds(500 + (i * 37) % 1500));
-    }
+    // 3b. Idle cost with the session open.
+    const IdleCost idleWith = idleCpuPerSecond(idleSeconds, ioThread);
 
-    // 2. Idle cost, with the session open.
-    const double cpu0 = cpuSeconds();
-    const auto wall0 = Clock::now();
-    std::this_thread::sleep_for(std::chrono::duration<double>(idleSeconds));
-    const double idleCpu = cpuSeconds() - cpu0;
-    const double idleWall = std::chrono::duration<double>(Clock::now() - wall0).count();
-    io.reset();
-
-    // 3. Query round trips, in alternating blocks through CCompassIo and by a
-    // bare client, so that both see the same machine load.
-    std::vector<double> viaIo, bare;
-    const std::string query = "#BAA?*7D\r\n";
-    constexpr int kBlocks = 5;
-    for (int block = 0; block < kBlocks; ++block) {
-        io = std::make_unique<CCompassIo>(o);
-        for (int i = 0; i < queries / kBlocks; ++i) {
-            const auto t0 = Clock::now();
-            if (io->request(REQ_GET_PARAM, ID_cHDGrateIndex, kWaitParamMs) != TUNE_SUCCESS) {
-                std::fprintf(stderr, "query failed\n");
-                return 1;
-            }
-            viaIo.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-        }
-        io.reset();
-
-        platform::SerialPort client;
-        if (!client.openNumber(kPort) || !client.configure({19200, 8, platform::Parity::None, 1})) {
-            std::fprintf(stderr, "cannot open the bare client\n");
+    // 2. Query round trips through CCompassIo.
+    std::vector<double> viaIo;
+    for (int i = 0; i < queries; ++i) {
+        const auto t0 = Clock::now();
+        if (io->request(REQ_GET_PARAM, ID_cHDGrateIndex, kWaitParamMs) != TUNE_SUCCESS) {
+            std::fprintf(stderr, "query failed\n");
             return 1;
         }
-        for (int i = 0; i < queries / kBlocks; ++i) {
-            const auto t0 = Clock::now();
-            std::size_t written = 0;
-            client.write(query.data(), query.size(), written);
-            std::string reply;
-            while (reply.find('\n') == std::string::npos) {
-                client.wait(std::chrono::milliseconds(1000));
-                char buf[64];
-                std::size_t got = 0;
-                client.read(buf, sizeof buf, got);
-                reply.append(buf, got);
-            }
-            bare.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        viaIo.push_back(ms(Clock::now() - t0));
+    }
+    const std::vector<double> compassReply = compass.replyTimes();
+
+    // 1. Sentences the compass sends on its own, to the host's call.
+    compass.clearSentenceWrites();
+    for (int id : {tarsel_sim::ID_cHPRrateIndex, tarsel_sim::ID_cCCDrateIndex, tarsel_sim::ID_cHDTrateIndex})
+        compass.setRate(id, 15);  // 1200 per minute
+    while (host.calls.size() < static_cast<std::size_t>(sentences))
+        dispatcher.pumpFor(std::chrono::milliseconds(200));
+    for (int id : {tarsel_sim::ID_cHPRrateIndex, tarsel_sim::ID_cCCDrateIndex, tarsel_sim::ID_cHDTrateIndex})
+        compass.setRate(id, 0);
+    const std::vector<Clock::time_point> writes = compass.sentenceWrites();
+    std::vector<double> delays;
+    for (std::size_t i = 0; i < std::min(writes.size(), host.calls.size()); ++i)
+        delays.push_back(ms(host.calls[i] - writes[i]));
+    io.reset();
+
+    // The bare client's round trip on the same line, for comparison.
+    std::vector<double> bare;
+    platform::SerialPort client;
+    if (!client.openNumber(kPort) || !client.configure({19200, 8, platform::Parity::None, 1})) {
+        std::fprintf(stderr, "cannot open the bare client\n");
+        return 1;
+    }
+    const std::string query = "#BAA?*7D\r\n";
+    for (int i = 0; i < queries; ++i) {
+        const auto t0 = Clock::now();
+        std::size_t written = 0;
+        client.write(query.data(), query.size(), written);
+        std::string reply;
+        while (reply.find('\n') == std::string::npos) {
+            client.wait(std::chrono::milliseconds(1000));
+            char buf[64];
+            std::size_t got = 0;
+            client.read(buf, sizeof buf, got);
+            reply.append(buf, got);
         }
+        bare.push_back(ms(Clock::now() - t0));
     }
 
-    std::printf("notification delay (last byte written -> host call), %d sentences:\n", sentences);
+    std::printf("notification delay (last byte written -> host call), %zu sentences:\n", delays.size());
     std::printf("  median %.3f ms   p99 %.3f ms   max %.3f ms   (target p99 <= 2 ms)\n", percentile(delays, 50),
                 percentile(delays, 99), percentile(delays, 100));
     std::printf("parameter query round trip, %d queries:\n", queries);
-    std::printf("  through CCompassIo median %.3f ms, bare client median %.3f ms\n", percentile(viaIo, 50),
-                percentile(bare, 50));
-    std::printf("  overhead median %.3f ms   (target <= 1 ms)\n", percentile(viaIo, 50) - percentile(bare, 50));
-    std::printf("idle session: %.4f ms CPU per second = %.4f %% of a core over %.1f s   (target <= 0.1 %%)\n",
-                idleCpu / idleWall * 1000.0, idleCpu / idleWall * 100.0, idleWall);
+    std::printf("  through CCompassIo median %.3f ms; the compass's own reply time median %.3f ms\n",
+                percentile(viaIo, 50), percentile(compassReply, 50));
+    std::printf("  overhead median %.3f ms   (target <= 1 ms)\n", percentile(viaIo, 50) - percentile(compassReply, 50));
+    std::printf("  (a bare client's round trip on the same line: median %.3f ms)\n", percentile(bare, 50));
+    std::printf("idle session: the I/O thread used %.4f ms CPU per second = %.5f %% of a core   (target <= 0.1 %%)\n",
+                idleWith.ioThread * 1000.0, idleWith.ioThread * 100.0);
+    std::printf("  (whole process, compass thread included: %.4f %% with the session open, %.4f %% without)\n",
+                idleWith.process * 100.0, idleWithout * 100.0);
     return 0;
 }
