@@ -1,14 +1,16 @@
 // mirrak-sim: a Mirrak magnetometer on a virtual serial port.
 
-#include <signal.h>
-
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "platform/port_map.h"
+#include "sim_common/options.h"
+#include "sim_common/stop_signals.h"
 #include "mirrak_sim/simulator.h"
 
 namespace {
@@ -46,26 +48,20 @@ Other:
 
 double number(std::string_view option, const char* text)
 {
-    char* end = nullptr;
-    const double v = std::strtod(text, &end);
-    if (!text[0] || *end)
+    const auto v = sim_common::parseNumber(text);
+    if (!v)
         usageError(std::string(option) + " needs a number, not \"" + text + "\"");
-    return v;
+    return *v;
 }
 
 template <std::size_t N>
 std::array<double, N> numbers(std::string_view option, const char* text)
 {
+    const auto list = sim_common::parseNumberList(text, N);
+    if (!list)
+        usageError(std::string(option) + " needs " + std::to_string(N) + " numbers separated by commas");
     std::array<double, N> out{};
-    std::string all(text);
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < N; ++i) {
-        const std::size_t comma = all.find(',', start);
-        if ((comma == std::string::npos) != (i == N - 1))
-            usageError(std::string(option) + " needs " + std::to_string(N) + " numbers separated by commas");
-        out[i] = number(option, all.substr(start, comma - start).c_str());
-        start = comma + 1;
-    }
+    std::copy(list->begin(), list->end(), out.begin());
     return out;
 }
 
@@ -145,13 +141,8 @@ int main(int argc, char** argv)
         }
     }
 
-    // Ctrl+C and kill reach only the main thread, which waits for them.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    sigaddset(&stopSignals, SIGHUP);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    // Before the simulator's thread starts, so that only this thread hears Ctrl+C and kill.
+    sim_common::StopSignals stopSignals;
 
     const platform::PortInfo taken = platform::PortMap::describe(port);
     if (taken.source == platform::PortSource::Virtual)
@@ -167,16 +158,15 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     std::size_t shown = 0;
-    const timespec tick{0, 200'000'000};
     for (;;) {
-        const int sig = sigtimedwait(&stopSignals, nullptr, &tick);
+        const bool stop = stopSignals.wait(std::chrono::milliseconds(200));
         if (verbose) {
             const auto commands = sim.commands();
             for (; shown < commands.size(); ++shown)
                 std::printf("%s\n", commands[shown].c_str());
             std::fflush(stdout);
         }
-        if (sig > 0)
+        if (stop)
             break;
     }
     sim.stop();
