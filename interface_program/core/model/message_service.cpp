@@ -13,7 +13,8 @@ MessageAnswer ScriptedMessages::show(const MessageRequest& request)
     switch (request.buttons) {
     case MessageButtons::Ok: return MessageAnswer::Ok;
     case MessageButtons::YesNo: return MessageAnswer::No;
-    case MessageButtons::YesNoCancel: return MessageAnswer::Cancel;
+    case MessageButtons::YesNoCancel:
+    case MessageButtons::RetryCancel: return MessageAnswer::Cancel;
     }
     return MessageAnswer::Ok;
 }

@@ -16,8 +16,8 @@
 namespace vantor {
 
 enum class MessageIcon { None, Information, Warning, Error, Question };
-enum class MessageButtons { Ok, YesNo, YesNoCancel };
-enum class MessageAnswer { Ok, Yes, No, Cancel };
+enum class MessageButtons { Ok, YesNo, YesNoCancel, RetryCancel };
+enum class MessageAnswer { Ok, Yes, No, Cancel, Retry };
 
 struct MessageRequest {
     std::string caption;
