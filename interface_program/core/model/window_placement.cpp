@@ -4,6 +4,7 @@
 #include <charconv>
 #include <climits>
 
+#include "model/config_file.h"
 #include "model/text_util.h"
 
 namespace vantor {
@@ -49,6 +50,16 @@ std::string formatPlacement(const WindowPlacement& p)
         out += std::to_string(v[i]);
     }
     return out;
+}
+
+std::optional<WindowPlacement> readPlacement(const ConfigFile& config, std::uint32_t tag)
+{
+    return parsePlacement(config.read("Window Information", std::to_string(tag)));
+}
+
+bool writePlacement(ConfigFile& config, std::uint32_t tag, const WindowPlacement& placement)
+{
+    return config.write("Window Information", std::to_string(tag), formatPlacement(placement));
 }
 
 int showCommandFor(WindowState state)

@@ -8,10 +8,13 @@
 // state is 0 normal, 1 minimised, 2 maximised; positions are pixels. A line
 // that is absent, blank or in any other shape leaves the window where it is.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
 namespace vantor {
+
+class ConfigFile;
 
 enum class WindowState { Normal = 0, Minimised = 1, Maximised = 2 };
 
@@ -31,6 +34,11 @@ struct WindowPlacement {
 
 std::optional<WindowPlacement> parsePlacement(const std::string& line);
 std::string formatPlacement(const WindowPlacement& placement);
+
+// The placement saved for a window tag under [Window Information]; nothing
+// when the key is absent, blank or does not parse.
+std::optional<WindowPlacement> readPlacement(const ConfigFile& config, std::uint32_t tag);
+bool writePlacement(ConfigFile& config, std::uint32_t tag, const WindowPlacement& placement);
 
 // Show command that goes with a window state.
 int showCommandFor(WindowState state);

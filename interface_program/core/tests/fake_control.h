@@ -5,6 +5,7 @@
 // simulator cover the conversation itself.
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -176,6 +177,19 @@ private:
     bool m_logAll = false;
     std::string m_log;
 };
+
+// The settings of a compass fresh from the factory, as the identity reads them.
+inline void factoryCompass(FakeControl& c)
+{
+    c.parameters[tarsel::ID_wUnitSerialNum] = 1001;
+    c.parameters[tarsel::ID_fRunStop] = 1;
+    c.parameters[tarsel::ID_fDecimalHex] = 1;
+    c.parameters[tarsel::ID_fAnglesInDegrees] = 1;
+    c.parameters[tarsel::ID_cSampleModeCount] = 10;
+    c.parameters[tarsel::ID_cSampleIgnoreCount] = 2;
+    c.rates[tarsel::NMEA_HDG] = 60;
+    c.rates[tarsel::NMEA_XDR] = 30;
+}
 
 // Hands out one FakeControl per creation; the test keeps a pointer to the
 // latest. `fail` makes creation fail like an unregistered ProgID.

@@ -58,16 +58,7 @@ protected:
         m_units[0].port = 3;
         m_units[0].baudIndex = 4;
         m_state.startingUp = false;
-        m_fakes.prepare = [](FakeControl& c) {
-            c.parameters[tarsel::ID_wUnitSerialNum] = 1001;
-            c.parameters[tarsel::ID_fRunStop] = 1;
-            c.parameters[tarsel::ID_fDecimalHex] = 1;
-            c.parameters[tarsel::ID_fAnglesInDegrees] = 1;
-            c.parameters[tarsel::ID_cSampleModeCount] = 10;
-            c.parameters[tarsel::ID_cSampleIgnoreCount] = 2;
-            c.rates[tarsel::NMEA_HDG] = 60;
-            c.rates[tarsel::NMEA_XDR] = 30;
-        };
+        m_fakes.prepare = test::factoryCompass;
     }
     FakeControl& fake() { return *m_fakes.latest; }
     std::string logText() { return test::readFile(m_log.path()); }
