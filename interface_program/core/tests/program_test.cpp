@@ -17,6 +17,8 @@
 
 #include "model/window_placement.h"
 #include "program_fixture.h"
+#include "platform/registry.h"
+#include "ui/about_dialog.h"
 #include "ui/child_window.h"
 #include "ui/main_window.h"
 #include "ui/notice_window.h"
@@ -69,6 +71,7 @@ private slots:
     void shutdownClosesEverything();
     void endedIoThreadStopsTheProgram();
     void captureCommandSaysNotAvailable();
+    void aboutBox();
 };
 
 void ProgramTest::startWithoutConfigurationFile()
@@ -552,6 +555,35 @@ void ProgramTest::captureCommandSaysNotAvailable()
     QCOMPARE(f.boxes.last().text, std::string("Capturing sentences to files is not available yet in this version of the program."));
     QVERIFY(!w->menuAction(Command::Capture)->isChecked());
     QCOMPARE(w->toolImage(Command::Capture), QString("Off"));
+}
+
+void ProgramTest::aboutBox()
+{
+    ProgramFixture f(kConnectedIni);
+    Program& p = f.make();
+    QCOMPARE(p.start(), Program::StartResult::Running);
+    {
+        AboutDialog about(p, p.mainWindow());
+        QCOMPARE(about.windowTitle(), QString("About"));
+        QCOMPARE(about.controlVersionText(), QString("BADKEY  OCX Version:"));
+        QCOMPARE(about.findChild<QLabel*>("compassId")->text(), QString("Compass ID:\nRev 2.05 SC11/20/01"));
+        QVERIFY(p.state().windows.has(kWinAbout));
+        test::shoot(&about, "about");
+    }
+    QVERIFY(!p.state().windows.has(kWinAbout));
+
+    // No system-information tool anywhere on the search path.
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QByteArray::fromStdString(f.home.root().string()));
+    AboutDialog(p, p.mainWindow()).systemInfoButton()->click();
+    qputenv("PATH", path);
+    QCOMPARE(f.boxes.last().text, std::string("System Information Is Unavailable At This Time"));
+
+    platform::Registry registry;
+    registry.writeString(platform::Hive::ClassesRoot, "Tarsel.TarselCtrl.1\\CLSID", "", "{CCE6F549-1630-42DB-A3A5-FC75C95F4ABC}");
+    QCOMPARE(AboutDialog(p, p.mainWindow()).controlVersionText(), QString("BADKEY  OCX Version:"));  // no Version key
+    registry.writeString(platform::Hive::ClassesRoot, "CLSID\\{CCE6F549-1630-42DB-A3A5-FC75C95F4ABC}\\Version", "", "2.5");
+    QCOMPARE(AboutDialog(p, p.mainWindow()).controlVersionText(), QString("2.5  OCX Version:"));
 }
 
 QTEST_MAIN(ProgramTest)

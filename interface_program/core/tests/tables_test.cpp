@@ -3,11 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sys/stat.h>
+
+#include "model/about_info.h"
 #include "model/child_windows.h"
 #include "model/command_states.h"
 #include "model/result_text.h"
 #include "model/unit_state.h"
 #include "model/window_placement.h"
+#include "platform/registry.h"
+#include "test_home.h"
 
 namespace vantor {
 namespace {
@@ -161,6 +167,31 @@ TEST(StatusBands, LabelsAloneWhileNotConnected)
     EXPECT_EQ(bands[3].text, "Unit ID:  1001");
     EXPECT_EQ(bands[4].text, "Angles:  Mils");
     EXPECT_TRUE(bands[2].active);
+}
+
+TEST(About, ControlVersionFromTheRegistration)
+{
+    testkit::ScopedTestHome home;
+    platform::Registry registry;
+    EXPECT_EQ(registeredControlVersion(registry), "BADKEY");
+    registry.writeString(platform::Hive::ClassesRoot, "Tarsel.TarselCtrl.1\\CLSID", "", "{X}");
+    EXPECT_EQ(registeredControlVersion(registry), "BADKEY");
+    registry.writeString(platform::Hive::ClassesRoot, "CLSID\\{X}\\Version", "", "2.5");
+    EXPECT_EQ(registeredControlVersion(registry), "2.5");
+}
+
+TEST(About, SystemInfoToolOnTheSearchPath)
+{
+    testkit::ScopedTestHome home;
+    const auto bin = home.root() / "bin";
+    std::filesystem::create_directories(bin);
+    const std::vector<std::string> names{"first-tool", "second-tool"};
+    EXPECT_FALSE(findSystemInfoTool(bin.string(), names));
+    std::ofstream(bin / "second-tool") << "#!/bin/sh\n";
+    EXPECT_FALSE(findSystemInfoTool(bin.string(), names)) << "not executable";
+    ::chmod((bin / "second-tool").c_str(), 0755);
+    EXPECT_EQ(findSystemInfoTool("relative:" + bin.string(), names), bin / "second-tool");
+    EXPECT_FALSE(findSystemInfoTool("bin", names)) << "relative directories are never searched";
 }
 
 }  // namespace
