@@ -72,6 +72,8 @@ private slots:
     void endedIoThreadStopsTheProgram();
     void captureCommandSaysNotAvailable();
     void aboutBox();
+    void fontScalingFollowsTheWindow();
+    void windowMenuListsTheChildren();
 };
 
 void ProgramTest::startWithoutConfigurationFile()
@@ -584,6 +586,49 @@ void ProgramTest::aboutBox()
     QCOMPARE(AboutDialog(p, p.mainWindow()).controlVersionText(), QString("BADKEY  OCX Version:"));  // no Version key
     registry.writeString(platform::Hive::ClassesRoot, "CLSID\\{CCE6F549-1630-42DB-A3A5-FC75C95F4ABC}\\Version", "", "2.5");
     QCOMPARE(AboutDialog(p, p.mainWindow()).controlVersionText(), QString("2.5  OCX Version:"));
+}
+
+void ProgramTest::fontScalingFollowsTheWindow()
+{
+    ProgramFixture f(kConnectedIni);
+    Program& p = f.make();
+    QCOMPARE(p.start(), Program::StartResult::Running);
+    ChildWindow* w = p.children().open(ChildKind::CaptureOptions);
+    QVERIFY(w);
+    auto* note = w->findChild<QLabel*>("notAvailable");
+    const double atDefault = note->font().pointSizeF();
+    QVERIFY(std::abs(atDefault - 300 / 32.30769) < 0.2);  // the reference is 300 twips high at the default size
+    const QSize size = w->defaultSize();
+    w->subWindow()->resize(size.width(), size.height() * 2);
+    QVERIFY(std::abs(note->font().pointSizeF() - 2 * atDefault) < 0.2);
+}
+
+void ProgramTest::windowMenuListsTheChildren()
+{
+    ProgramFixture f(kConnectedIni);
+    Program& p = f.make();
+    QCOMPARE(p.start(), Program::StartResult::Running);
+    MainWindow* w = p.mainWindow();
+    p.closeNotice();
+    QVERIFY(!enabled(w, Command::Cascade));
+    p.children().open(ChildKind::NmeaMonitor);
+    p.children().open(ChildKind::Tune);
+    QVERIFY(enabled(w, Command::Cascade));
+    QVERIFY(enabled(w, Command::CloseWindow));
+    emit w->windowMenu()->aboutToShow();
+    QStringList entries;
+    for (QAction* a : w->windowMenu()->actions())
+        if (!a->isSeparator())
+            entries << a->text();
+    QCOMPARE(entries, (QStringList{"&Cascade", "&Tile", "&Arrange Icons", "&1 NMEA Sentences", "&2 Tune Parameters"}));
+
+    w->menuAction(Command::Tile)->trigger();
+    const QSize area = w->mdiArea()->viewport()->size();
+    QCOMPARE(p.children().find(ChildKind::NmeaMonitor)->subWindow()->geometry(), QRect(0, 0, area.width(), area.height() / 2));
+    QCOMPARE(p.children().find(ChildKind::Tune)->subWindow()->geometry().top(), area.height() / 2);
+
+    w->menuAction(Command::CloseWindow)->trigger();
+    QCOMPARE(w->mdiArea()->subWindowList().size(), 1);
 }
 
 QTEST_MAIN(ProgramTest)
