@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -62,6 +63,18 @@ public:
         std::vector<long> args{type};
         args.insert(args.end(), data.begin(), data.end());
         add("Statistics", args);
+    }
+    void CalibProgress(std::int32_t state, std::int16_t n, std::int32_t rotation, std::int16_t x, std::int16_t y,
+                       std::int16_t magH) override
+    {
+        add("CalibProgress", {state, n, rotation, x, y, magH});
+    }
+    void CalibResults(std::span<const std::int16_t> compData, std::span<const double> fitData) override
+    {
+        std::vector<long> args(compData.begin(), compData.end());
+        for (double f : fitData)
+            args.push_back(std::lround(f * 1000));  // thousandths
+        add("CalibResults", args);
     }
     void HPR(std::int16_t a, std::int16_t b, std::int16_t c, std::int16_t d, std::int16_t e, std::int16_t f) override
     {
