@@ -52,7 +52,7 @@ cat "$sim_out"
 
 # The control, so that Vantor32 can create it by its ProgID.
 if [ -x "$bin/tarselctl" ]; then
-  "$bin/tarselctl" register
+  "$bin/tarselctl" register >/dev/null
 else
   echo "start: tarselctl is not part of this build; Vantor32 will report the control as missing." >&2
 fi
