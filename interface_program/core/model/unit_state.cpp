@@ -4,7 +4,7 @@ namespace vantor {
 
 std::string identityFromVersion(const std::string& version)
 {
-    std::string id = version.size() > 2 ? version.substr(2) : std::string();
+    std::string id = version.rfind("#!", 0) == 0 ? version.substr(2) : version;
     const std::size_t bang = id.find('!');
     if (bang != std::string::npos)
         id.erase(bang);

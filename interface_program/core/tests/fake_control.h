@@ -20,7 +20,7 @@ class FakeControl final : public tarsel::ITarselControl {
 public:
     // ---- script
     std::deque<int> versionResults;          // one per GetFirmwareVersion; then TUNE_SUCCESS
-    std::string version = "ABRev 2.05 SC11/20/01";
+    std::string version = "Rev 2.05 SC11/20/01";
     std::map<int, std::int32_t> parameters;  // value of each parameter; absent reads 0
     std::map<int, std::deque<int>> parameterResults;  // results per parameter, then TUNE_SUCCESS
     std::map<int, std::int32_t> rates;       // per eNmeaType

@@ -178,7 +178,7 @@ TEST_F(LinkTest, OtherIdentityFailuresAreShown)
 
 TEST_F(LinkTest, VersionTextsBecomeTheIdentity)
 {
-    const std::pair<const char*, const char*> cases[] = {{"#!1.23!more", "1.23"}, {"AB1.23 extra", "1.23 extra"}};
+    const std::pair<const char*, const char*> cases[] = {{"#!1.23!more", "1.23"}, {"Rev 7.05 SC01/02/03", "Rev 7.05 SC01/02/03"}};
     for (const auto& [version, id] : cases) {
         m_fakes.prepare = [v = std::string(version)](FakeControl& c) { c.version = v; };
         m_link.takeDown();

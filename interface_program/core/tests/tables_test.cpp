@@ -46,9 +46,11 @@ TEST(SerialAlert, OneLinePerBitLowestFirst)
 TEST(Identity, VersionTextToIdString)
 {
     EXPECT_EQ(identityFromVersion("#!1.23!more"), "1.23");
-    EXPECT_EQ(identityFromVersion("ABRev 2.05 SC11/20/01"), "Rev 2.05 SC11/20/01");
-    EXPECT_EQ(identityFromVersion("AB!"), "");
-    EXPECT_EQ(identityFromVersion("A"), "");
+    EXPECT_EQ(identityFromVersion("#!1.23 more"), "1.23 more");
+    EXPECT_EQ(identityFromVersion("Rev 2.05 SC11/20/01"), "Rev 2.05 SC11/20/01") << "the control's own version text";
+    EXPECT_EQ(identityFromVersion("Rev 7.05!x"), "Rev 7.05");
+    EXPECT_EQ(identityFromVersion("#!"), "");
+    EXPECT_EQ(identityFromVersion("!"), "");
 }
 
 TEST(Placement, TwelveNumbersOrNothing)
