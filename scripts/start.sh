@@ -62,7 +62,7 @@ fi
 # texts (Vantor32.RES) are shipped beside the program by the build.
 ini="$VANTOR_CONFIG_HOME/Vantor32.INI"
 if [ ! -f "$ini" ]; then
-  cp "$bin/Vantor32.INI" "$ini"
+  cp interface_program/core/resources/Vantor32.INI "$ini"
 fi
 # The simulated compass talks at 19200 baud (index 4).
 sed -i -e '/^Port=/d' -e '/^BaudIndex=/d' \

@@ -50,14 +50,17 @@ TEST_F(LogTest, CommLogRotation)
         const char* stored;
     };
     const Case cases[] = {
-        {"3", "3", 3, "1"}, {"5", "7", 1, "2"}, {"", "", 1, "2"}, {"abc", "5", 5, "1"}, {"5", "0", 1, "2"}, {"5", "x", 1, "2"},
+        {nullptr, nullptr, 1, "2"}, {"3", "3", 3, "1"}, {"5", "7", 1, "2"}, {"", "", 1, "2"}, {"abc", "5", 5, "1"}, {"5", "0", 1, "2"}, {"5", "x", 1, "2"},
     };
     for (const Case& c : cases) {
-        ConfigFile& cfg = config(std::string("[Application]\nMaxLogs=") + c.maxLogs + "\nNextLog=" + c.nextLog + "\n");
+        ConfigFile& cfg = config(c.maxLogs ? std::string("[Application]\nMaxLogs=") + c.maxLogs + "\nNextLog=" + c.nextLog + "\n"
+                                           : std::string("; no keys\n[Application]\nLogCode=0\n"));
         CommLog log(cfg, m_logDir, "Vantor32", m_clock);
         ASSERT_TRUE(log.open());
-        EXPECT_EQ(log.path(), m_logDir / ("Vantor32-" + std::to_string(c.file) + ".log")) << c.maxLogs << "/" << c.nextLog;
-        EXPECT_EQ(cfg.read("Application", "NextLog"), c.stored) << c.maxLogs << "/" << c.nextLog;
+        const std::string row = c.maxLogs ? std::string(c.maxLogs) + "/" + c.nextLog : "absent";
+        EXPECT_EQ(log.path(), m_logDir / ("Vantor32-" + std::to_string(c.file) + ".log")) << row;
+        EXPECT_TRUE(std::filesystem::exists(log.path())) << row;
+        EXPECT_EQ(cfg.read("Application", "NextLog"), c.stored) << row;
     }
 }
 
