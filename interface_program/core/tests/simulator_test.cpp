@@ -140,12 +140,17 @@ void SimulatorTest::silentCompassThenNo()
 
 void SimulatorTest::simulatorStoppedFallsBackToTheDialog()
 {
-    SimFixture f("[Application]\nPort=3\n");  // nothing on port 3
+    SimFixture f("[Application]\nPort=3\n");
+    // Nothing on port 3, whatever serial ports this machine has.
+    const QByteArray ports = qgetenv("VANTOR_PORTS");
+    qputenv("VANTOR_PORTS", "3=/nonexistent/ttyVANTOR3");
     Program& p = f.make();
     f.boxes.answer(MessageAnswer::Ok);   // the port error
     f.boxes.answer(MessageAnswer::Yes);  // leave the program
     test::IntroScript script(p, {[](IntroDialog& d) { d.cancelButton()->click(); }});
-    QCOMPARE(p.start(), Program::StartResult::Ended);
+    const Program::StartResult result = p.start();
+    qputenv("VANTOR_PORTS", ports);
+    QCOMPARE(result, Program::StartResult::Ended);
     QCOMPARE(script.opened, 1);
     QVERIFY(f.boxes.count() >= 2);
     QCOMPARE(f.boxes.shown()[0].text.rfind("Error occurred while initializing communications port.\n8002, ", 0),
