@@ -43,6 +43,7 @@ AboutDialog::AboutDialog(Program& program, QWidget* parent)
     auto* ok = new QPushButton(program.qtext(150), this);
     ok->setDefault(true);
     m_systemInfo = new QPushButton("&System Info...", this);
+    // The dialog's only wiring: OK closes, System Info starts the tool.
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_systemInfo, &QPushButton::clicked, this, &AboutDialog::startSystemInfo);
 

@@ -84,8 +84,7 @@ IntroDialog::IntroDialog(Program& program, QWidget* parent)
     m_ok->setDefault(true);
     m_ok->setAutoDefault(true);
     m_cancel->setAutoDefault(false);
-    connect(m_ok, &QPushButton::clicked, this, &IntroDialog::onOk);
-    connect(m_cancel, &QPushButton::clicked, this, &IntroDialog::reject);
+    wire();
 
     // The stored choice, else port 1 at the unit's baud rate.
     UnitSlot& unit = m_program.currentUnit();
@@ -108,6 +107,12 @@ IntroDialog::IntroDialog(Program& program, QWidget* parent)
 IntroDialog::~IntroDialog()
 {
     m_program.state().windows.remove(kWinIntro);
+}
+
+void IntroDialog::wire()
+{
+    connect(m_ok, &QPushButton::clicked, this, &IntroDialog::onOk);
+    connect(m_cancel, &QPushButton::clicked, this, &IntroDialog::reject);
 }
 
 ConnectionSettings IntroDialog::settings() const

@@ -46,6 +46,7 @@ public:
     void reject() override;
 
 private:
+    void wire();
     void onOk();
     void setInputsEnabled(bool enabled);
 

@@ -441,8 +441,10 @@ void MainWindow::openHelp()
 
 void MainWindow::rebuildWindowMenu()
 {
-    for (QAction* a : m_windowEntries)
-        m_windowMenu->removeAction(a), a->deleteLater();
+    for (QAction* a : m_windowEntries) {
+        m_windowMenu->removeAction(a);
+        a->deleteLater();
+    }
     m_windowEntries.clear();
     const QList<QMdiSubWindow*> windows = m_area->subWindowList();
     if (windows.isEmpty())
