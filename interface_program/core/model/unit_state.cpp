@@ -4,7 +4,8 @@ namespace vantor {
 
 std::string identityFromVersion(const std::string& version)
 {
-    std::string id = version.rfind("#!", 0) == 0 ? version.substr(2) : version;
+    // The first two characters are not part of the identity ("Rev 2.05" shows as "v 2.05").
+    std::string id = version.size() > 2 ? version.substr(2) : std::string();
     const std::size_t bang = id.find('!');
     if (bang != std::string::npos)
         id.erase(bang);

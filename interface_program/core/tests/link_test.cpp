@@ -94,7 +94,7 @@ TEST_F(LinkTest, ConnectsAndReadsTheUnit)
     EXPECT_EQ(fake().calls[1], "SetCommPort 3");
     EXPECT_EQ(fake().calls[2], "SetLogAll 1");
     EXPECT_TRUE(unit().connected);
-    EXPECT_EQ(unit().idString, "Rev 2.05 SC11/20/01");
+    EXPECT_EQ(unit().idString, "v 2.05 SC11/20/01");
     EXPECT_EQ(unit().serialNumber, "1001");
     EXPECT_EQ(unit().firmwareRev, 205);
     EXPECT_FALSE(unit().newFirmware);
@@ -178,7 +178,7 @@ TEST_F(LinkTest, OtherIdentityFailuresAreShown)
 
 TEST_F(LinkTest, VersionTextsBecomeTheIdentity)
 {
-    const std::pair<const char*, const char*> cases[] = {{"#!1.23!more", "1.23"}, {"Rev 7.05 SC01/02/03", "Rev 7.05 SC01/02/03"}};
+    const std::pair<const char*, const char*> cases[] = {{"xy1.23!more", "1.23"}, {"Rev 7.05 SC01/02/03", "v 7.05 SC01/02/03"}};
     for (const auto& [version, id] : cases) {
         m_fakes.prepare = [v = std::string(version)](FakeControl& c) { c.version = v; };
         m_link.takeDown();

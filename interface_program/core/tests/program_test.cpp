@@ -140,13 +140,13 @@ void ProgramTest::silentConnection()
     QVERIFY(!enabled(w, Command::Connect));
     QVERIFY(enabled(w, Command::ViewLog));
     QVERIFY2(!w->menuAction(Command::ViewInterface)->icon().isNull(), "the menu picture of an available entry");
-    QCOMPARE(w->statusBands()->band(0)->text(), QString("Compass ID:  Rev 2.05 SC11/20/01"));
+    QCOMPARE(w->statusBands()->band(0)->text(), QString("Compass ID:  v 2.05 SC11/20/01"));
     QCOMPARE(w->statusBands()->band(1)->text(), QString("Port:  3"));
     QCOMPARE(w->statusBands()->band(2)->text(), QString("Baud Rate:  9600"));
     QCOMPARE(w->statusBands()->band(3)->text(), QString("Unit ID:  1001"));
     QCOMPARE(w->statusBands()->band(4)->text(), QString("Angles:  Degrees"));
     QCOMPARE(w->statusBands()->band(0)->palette().color(QPalette::WindowText), QColor(0, 0, 128));
-    QCOMPARE(noticeText(p), QString("Rev 2.05 SC11/20/01"));
+    QCOMPARE(noticeText(p), QString("v 2.05 SC11/20/01"));
     test::shoot(w, "connected");
     QVERIFY(f.ini().find("Port=3") != std::string::npos);
     QVERIFY(f.ini().find("BaudIndex=3") != std::string::npos);
@@ -278,7 +278,7 @@ void ProgramTest::connectCommandAfterStart()
     QVERIFY(p.currentUnit().state.connected);
     QVERIFY(!enabled(w, Command::Connect));
     QVERIFY(enabled(w, Command::ViewInterface));
-    QCOMPARE(noticeText(p), QString("Rev 2.05 SC11/20/01"));  // the notice of the connection (the old one was closed)
+    QCOMPARE(noticeText(p), QString("v 2.05 SC11/20/01"));  // the notice of the connection (the old one was closed)
     QVERIFY(!p.state().startingUp);
 }
 
@@ -568,7 +568,7 @@ void ProgramTest::aboutBox()
         AboutDialog about(p, p.mainWindow());
         QCOMPARE(about.windowTitle(), QString("About"));
         QCOMPARE(about.controlVersionText(), QString("BADKEY  OCX Version:"));
-        QCOMPARE(about.findChild<QLabel*>("compassId")->text(), QString("Compass ID:\nRev 2.05 SC11/20/01"));
+        QCOMPARE(about.findChild<QLabel*>("compassId")->text(), QString("Compass ID:\nv 2.05 SC11/20/01"));
         QVERIFY(p.state().windows.has(kWinAbout));
         test::shoot(&about, "about");
     }

@@ -73,7 +73,7 @@ void SimulatorTest::silentConnection()
     QCOMPARE(p.start(), Program::StartResult::Running);
     const UnitState& unit = p.currentUnit().state;
     QVERIFY(unit.connected);
-    QCOMPARE(unit.idString, std::string("Rev 2.05 SC11/20/01"));
+    QCOMPARE(unit.idString, std::string("v 2.05 SC11/20/01"));
     QCOMPARE(unit.serialNumber, std::string("1001"));
     QCOMPARE(unit.firmwareRev, 205L);
     QCOMPARE(unit.operatingMode, kModeRun);

@@ -45,10 +45,10 @@ TEST(SerialAlert, OneLinePerBitLowestFirst)
 
 TEST(Identity, VersionTextToIdString)
 {
-    EXPECT_EQ(identityFromVersion("#!1.23!more"), "1.23");
-    EXPECT_EQ(identityFromVersion("#!1.23 more"), "1.23 more");
-    EXPECT_EQ(identityFromVersion("Rev 2.05 SC11/20/01"), "Rev 2.05 SC11/20/01") << "the control's own version text";
-    EXPECT_EQ(identityFromVersion("Rev 7.05!x"), "Rev 7.05");
+    EXPECT_EQ(identityFromVersion("xy1.23!more"), "1.23");
+    EXPECT_EQ(identityFromVersion("xy1.23 more"), "1.23 more");
+    EXPECT_EQ(identityFromVersion("Rev 2.05 SC11/20/01"), "v 2.05 SC11/20/01") << "the control's own version text";
+    EXPECT_EQ(identityFromVersion("Rev 7.05!x"), "v 7.05");
     EXPECT_EQ(identityFromVersion("#!"), "");
     EXPECT_EQ(identityFromVersion("!"), "");
 }
