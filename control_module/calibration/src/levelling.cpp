@@ -12,7 +12,7 @@ std::int16_t roundR(double v)
 {
     if (std::isnan(v))
         return 0;
-    const double t = std::trunc(v + 0.5);
+    const double t = std::floor(v + 0.5);
     if (t >= std::numeric_limits<std::int16_t>::max())
         return std::numeric_limits<std::int16_t>::max();
     if (t <= std::numeric_limits<std::int16_t>::min())

@@ -10,8 +10,11 @@
 // averaged over a window around it, which damps the tilt sensor's noise and
 // the slosh of a moving vehicle.
 //
-// Rounding follows the compass's fixed-point habit r(v): add 0.5 and
-// truncate toward zero. Results that would not fit 16 bits saturate.
+// Rounding r(v) is to the nearest integer, halves upward: floor(v + 0.5).
+// (Adding 0.5 and truncating toward zero, the usual C idiom, would move
+// every negative value up by as much as one count: a circle centred at
+// (100, -50) would report a centre of (100, -49).) Results that would not
+// fit 16 bits saturate.
 
 #include <cstdint>
 #include <span>
@@ -20,7 +23,7 @@
 
 namespace tarsel::cal {
 
-// r(v): add 0.5 and truncate toward zero (-2.7 gives -2). NaN gives 0;
+// r(v) = floor(v + 0.5): -2.7 gives -3, -2.5 gives -2. NaN gives 0;
 // values beyond 16 bits saturate.
 std::int16_t roundR(double v);
 

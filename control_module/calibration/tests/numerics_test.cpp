@@ -85,13 +85,14 @@ TEST(Cordic, AgreesWithAtan2AllRoundAtFieldStrengths)
     }
 }
 
-TEST(Rounding, AddsAHalfAndTruncatesTowardZero)
+// To the nearest integer, halves upward, on both sides of zero.
+TEST(Rounding, NearestWithHalvesUpward)
 {
     struct Case {
         double v;
         int want;
     };
-    const Case cases[] = {{2.5, 3}, {2.49, 2}, {-2.7, -2}, {-0.6, 0}, {-1.5, -1}, {-1.6, -1},
+    const Case cases[] = {{2.5, 3}, {2.49, 2}, {-2.7, -3}, {-0.6, -1}, {-0.4, 0}, {-1.5, -1}, {-1.6, -2}, {-50, -50},
                           {1e9, 32767}, {-1e9, -32768}, {std::nan(""), 0}, {INFINITY, 32767}};
     for (const Case& c : cases)
         EXPECT_EQ(roundR(c.v), c.want) << c.v;
