@@ -419,3 +419,41 @@ TEST(Slot, StartGuardsAndAnAbortFromInsideTheResultsEvent)
     EXPECT_EQ(slot.engine(), nullptr);
     EXPECT_EQ(rig.results, 0);
 }
+
+// Mean pitch and roll come out with the same signs whichever records hold them.
+TEST(ManualMode, MeanTiltHasTheSignsOfContinuousMode)
+{
+    const auto tilted = [](double headingDeg) {
+        const double a = headingDeg * kPi / 180;
+        CcdData c;
+        c.tanP = static_cast<std::int16_t>(std::lround(std::tan(2 * kPi / 180) * 32768));    // nose up 2 degrees
+        c.tanR = static_cast<std::int16_t>(std::lround(-std::tan(1 * kPi / 180) * 32768));   // right side down 1 degree
+        c.magX = static_cast<std::int16_t>(std::lround(5000 * std::cos(a)));
+        c.magY = static_cast<std::int16_t>(std::lround(5000 * std::sin(a)));
+        c.magZ = 8000;
+        return c;
+    };
+    Rig manual;
+    CalSettings s;
+    s.sampleNum = 5;
+    manual.make(CAL_MODE_SAMPLE_MANUAL, s);
+    for (double h : {0, 45, 90, 135, 180, 225, 270, 315}) {
+        manual.feedRaw(tilted(h));
+        ASSERT_EQ(manual.engine->command(CAL_TRIGGER_SAMPLE), CAL_COMMAND_ASSERTED);
+        for (int i = 0; i < 9; ++i)
+            manual.feedRaw(tilted(h));
+    }
+    ASSERT_EQ(manual.engine->command(CAL_FINISH), CAL_COMMAND_ASSERTED);
+    manual.feedRaw(tilted(0));
+    ASSERT_EQ(manual.results, 1);
+
+    Rig continuous;
+    continuous.make(CAL_MODE_CONTINUOUS);
+    for (int i = 0; i < 800 && continuous.results == 0; ++i)
+        continuous.feedRaw(tilted(i * 0.5));
+    ASSERT_EQ(continuous.results, 1);
+    for (const Rig* r : {&manual, &continuous}) {
+        EXPECT_NEAR(r->fit[FD_MEAN_PITCH], 2, 0.01);
+        EXPECT_NEAR(r->fit[FD_MEAN_ROLL], 1, 0.01);
+    }
+}
