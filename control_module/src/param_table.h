@@ -8,33 +8,18 @@
 #include <cstdint>
 
 #include "tarsel/enums.h"
+#include "tarsel/kvx_ids.h"
 
 namespace tarsel {
 
-struct ParamInfo {
-    int id;
-    const char* name;  // "ID_fRunStop"
-    char type;         // '0'…'7' flag bit, 'B' byte, 'W' unsigned word, 'I' signed word, 'S' signed angle, 'U' unsigned angle
-    std::uint16_t address;
-    const char* help;
-};
+// The rows themselves are the public table of tarsel/kvx_ids.h.
+using ParamInfo = KvxIdInfo;
 
 // Row of an ID, or nullptr for an ID outside 0…80.
 const ParamInfo* paramInfo(int id);
 // Row of a name ("ID_cHDGrateIndex"), or nullptr.
 const ParamInfo* paramByName(const char* name);
 const std::array<ParamInfo, kKvxIdCount>& paramTable();
-
-inline bool isFlagRow(const ParamInfo& row) { return row.type >= '0' && row.type <= '7'; }
-// 'S' and 'U' rows carry angles, written with a decimal point in tenths mode.
-inline bool isAngleRow(const ParamInfo& row) { return row.type == 'S' || row.type == 'U'; }
-
-// The long a host sees for a row's 16-bit value: zero-extended for 'W' rows,
-// sign-extended for every other row.
-inline long widenParamValue(const ParamInfo& row, std::int16_t value)
-{
-    return row.type == 'W' ? static_cast<long>(static_cast<std::uint16_t>(value)) : static_cast<long>(value);
-}
 
 // Per I/O object: the value last read from the compass (only a successful
 // query reply sets it) and the value a write request sends. Written by one

@@ -1,14 +1,16 @@
 // mirrak-sim: a Mirrak magnetometer on a virtual serial port.
 
-#include <signal.h>
-
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "platform/port_map.h"
+#include "sim_common/command_line.h"
+#include "sim_common/stop_signals.h"
 #include "mirrak_sim/simulator.h"
 
 namespace {
@@ -38,37 +40,6 @@ Other:
   --help                   this text
 )";
 
-[[noreturn]] void usageError(const std::string& message)
-{
-    std::fprintf(stderr, "mirrak-sim: %s\n(mirrak-sim --help lists the options)\n", message.c_str());
-    std::exit(2);
-}
-
-double number(std::string_view option, const char* text)
-{
-    char* end = nullptr;
-    const double v = std::strtod(text, &end);
-    if (!text[0] || *end)
-        usageError(std::string(option) + " needs a number, not \"" + text + "\"");
-    return v;
-}
-
-template <std::size_t N>
-std::array<double, N> numbers(std::string_view option, const char* text)
-{
-    std::array<double, N> out{};
-    std::string all(text);
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < N; ++i) {
-        const std::size_t comma = all.find(',', start);
-        if ((comma == std::string::npos) != (i == N - 1))
-            usageError(std::string(option) + " needs " + std::to_string(N) + " numbers separated by commas");
-        out[i] = number(option, all.substr(start, comma - start).c_str());
-        start = comma + 1;
-    }
-    return out;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -76,54 +47,51 @@ int main(int argc, char** argv)
     mirrak_sim::Config config;
     int port = 1;
     bool verbose = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view opt = argv[i];
-        auto value = [&]() -> const char* {
-            if (i + 1 >= argc)
-                usageError(std::string(opt) + " needs a value");
-            return argv[++i];
-        };
+    sim_common::CommandLine cl("mirrak-sim", argc, argv);
+    while (cl.next()) {
+        const std::string_view opt = cl.option();
+        auto value = [&] { return cl.value(); };
         if (opt == "--help" || opt == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
         } else if (opt == "--port") {
-            port = static_cast<int>(number(opt, value()));
+            port = static_cast<int>(cl.number());
             if (port < 1)
-                usageError("--port needs a number of 1 or more");
+                cl.fail("--port needs a number of 1 or more");
         } else if (opt == "--baud") {
-            config.baud = static_cast<int>(number(opt, value()));
+            config.baud = static_cast<int>(cl.number());
             if (!platform::isSupportedBaud(config.baud))
-                usageError("unsupported baud rate");
+                cl.fail("unsupported baud rate");
         } else if (opt == "--rate") {
-            config.rateHz = number(opt, value());
+            config.rateHz = cl.number();
             if (config.rateHz <= 0 || config.rateHz > 100)
-                usageError("--rate is between 0 and 100 records per second");
+                cl.fail("--rate is between 0 and 100 records per second");
         } else if (opt == "--firmware") {
             config.firmware = value();
         } else if (opt == "--heading") {
-            config.motion.startHeading = number(opt, value());
+            config.motion.startHeading = cl.number();
         } else if (opt == "--turn-rate") {
-            config.motion.turnRate = number(opt, value());
+            config.motion.turnRate = cl.number();
         } else if (opt == "--pitch-amp") {
-            config.motion.pitchAmplitude = number(opt, value());
+            config.motion.pitchAmplitude = cl.number();
         } else if (opt == "--roll-amp") {
-            config.motion.rollAmplitude = number(opt, value());
+            config.motion.rollAmplitude = cl.number();
         } else if (opt == "--pitch-period") {
-            config.motion.pitchPeriod = number(opt, value());
+            config.motion.pitchPeriod = cl.number();
         } else if (opt == "--roll-period") {
-            config.motion.rollPeriod = number(opt, value());
+            config.motion.rollPeriod = cl.number();
         } else if (opt == "--still") {
             config.motion.turnRate = config.motion.pitchAmplitude = config.motion.rollAmplitude = 0;
         } else if (opt == "--field") {
-            const auto f = numbers<2>(opt, value());
+            const auto f = cl.numbers<2>();
             config.field.horizontal = f[0];
             config.field.vertical = f[1];
         } else if (opt == "--hard-iron") {
-            config.field.hardIron = numbers<3>(opt, value());
+            config.field.hardIron = cl.numbers<3>();
         } else if (opt == "--noise") {
-            config.field.noise = number(opt, value());
+            config.field.noise = cl.number();
         } else if (opt == "--seed") {
-            config.seed = static_cast<unsigned>(number(opt, value()));
+            config.seed = static_cast<unsigned>(cl.number());
         } else if (opt == "--fault") {
             const std::string_view f = value();
             if (f == "none")
@@ -135,23 +103,18 @@ int main(int argc, char** argv)
             else if (f == "no-colon")
                 config.fault = mirrak_sim::Fault::NoColon;
             else
-                usageError("--fault is none, silent, garbage or no-colon");
+                cl.fail("--fault is none, silent, garbage or no-colon");
         } else if (opt == "--stall-after") {
-            config.stallAfter = static_cast<long>(number(opt, value()));
+            config.stallAfter = static_cast<long>(cl.number());
         } else if (opt == "--verbose") {
             verbose = true;
         } else {
-            usageError("unknown option " + std::string(opt));
+            cl.fail("unknown option " + std::string(opt));
         }
     }
 
-    // Ctrl+C and kill reach only the main thread, which waits for them.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    sigaddset(&stopSignals, SIGHUP);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    // Before the simulator's thread starts, so that only this thread hears Ctrl+C and kill.
+    sim_common::StopSignals stopSignals;
 
     const platform::PortInfo taken = platform::PortMap::describe(port);
     if (taken.source == platform::PortSource::Virtual)
@@ -167,16 +130,15 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     std::size_t shown = 0;
-    const timespec tick{0, 200'000'000};
     for (;;) {
-        const int sig = sigtimedwait(&stopSignals, nullptr, &tick);
+        const bool stop = stopSignals.wait(std::chrono::milliseconds(200));
         if (verbose) {
             const auto commands = sim.commands();
             for (; shown < commands.size(); ++shown)
                 std::printf("%s\n", commands[shown].c_str());
             std::fflush(stdout);
         }
-        if (sig > 0)
+        if (stop)
             break;
     }
     sim.stop();

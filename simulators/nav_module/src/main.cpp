@@ -2,8 +2,6 @@
 // Orbisk (or anything that speaks the module's protocol) without hardware.
 
 #include <poll.h>
-#include <signal.h>
-#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +16,8 @@
 #include <vector>
 
 #include "nav_sim/simulator.h"
+#include "sim_common/options.h"
+#include "sim_common/stop_signals.h"
 
 using namespace nav_sim;
 
@@ -100,21 +100,18 @@ struct UsageError {
 
 double number(const std::string& option, const std::string& text)
 {
-    char* end = nullptr;
-    errno = 0;
-    const double v = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || errno == ERANGE || !std::isfinite(v))
+    const auto v = sim_common::parseNumber(text);
+    if (!v)
         throw UsageError{option + ": not a number: '" + text + "'"};
-    return v;
+    return *v;
 }
 
 long integer(const std::string& option, const std::string& text, long low, long high)
 {
-    char* end = nullptr;
-    errno = 0;
-    const long v = std::strtol(text.c_str(), &end, 0);
-    if (text.empty() || *end != '\0' || errno == ERANGE)
+    const auto parsed = sim_common::parseInteger(text, 0);
+    if (!parsed)
         throw UsageError{option + ": not a whole number: '" + text + "'"};
+    const long v = *parsed;
     if (v < low || v > high)
         throw UsageError{option + ": " + text + " is outside " + std::to_string(low) + " to " + std::to_string(high)};
     return v;
@@ -346,14 +343,8 @@ int main(int argc, char** argv)
     }
 
     // Ctrl+C and friends arrive on a descriptor, beside standard input.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    sigaddset(&stopSignals, SIGHUP);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-    const int signals = signalfd(-1, &stopSignals, SFD_CLOEXEC);
-    if (signals < 0) {
+    sim_common::StopSignals stopSignals;
+    if (!stopSignals.valid()) {
         std::fprintf(stderr, "nav-module-sim: cannot watch for signals: %s\n", std::strerror(errno));
         return 1;
     }
@@ -379,7 +370,7 @@ int main(int argc, char** argv)
     bool stdinOpen = true;
     std::string pending;
     for (;;) {
-        pollfd fds[2] = {{signals, POLLIN, 0}, {stdinOpen ? 0 : -1, POLLIN, 0}};
+        pollfd fds[2] = {{stopSignals.fd(), POLLIN, 0}, {stdinOpen ? 0 : -1, POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0) {
             if (errno == EINTR)
                 continue;
@@ -405,7 +396,6 @@ int main(int argc, char** argv)
         }
     }
     sim.stop();
-    ::close(signals);
     std::printf("nav-module-sim: stopped; port %d unregistered\n", options.port);
     return 0;
 }

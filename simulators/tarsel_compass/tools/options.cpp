@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include "sim_common/options.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -10,44 +12,9 @@ namespace tarsel_sim::cli {
 
 namespace {
 
-std::optional<double> number(const std::string& text)
-{
-    if (text.empty())
-        return std::nullopt;
-    char* end = nullptr;
-    errno = 0;
-    const double v = std::strtod(text.c_str(), &end);
-    if (errno != 0 || end != text.c_str() + text.size() || !std::isfinite(v))
-        return std::nullopt;
-    return v;
-}
-
-std::optional<long> integer(const std::string& text, int base = 10)
-{
-    if (text.empty())
-        return std::nullopt;
-    char* end = nullptr;
-    errno = 0;
-    const long v = std::strtol(text.c_str(), &end, base);
-    if (errno != 0 || end != text.c_str() + text.size())
-        return std::nullopt;
-    return v;
-}
-
-std::optional<std::vector<double>> numberList(const std::string& text, std::size_t count)
-{
-    std::vector<double> out;
-    std::stringstream in(text);
-    std::string item;
-    while (std::getline(in, item, ','))
-        if (const auto v = number(item))
-            out.push_back(*v);
-        else
-            return std::nullopt;
-    if ((count && out.size() != count) || out.empty())
-        return std::nullopt;
-    return out;
-}
+using sim_common::parseInteger;
+using sim_common::parseNumber;
+using sim_common::parseNumberList;
 
 }  // namespace
 
@@ -146,14 +113,14 @@ std::variant<Options, std::string> parse(const std::vector<std::string>& args)
         };
         const auto needNumber = [&](double& out) -> bool {
             const auto v = value();
-            const auto n = v ? number(*v) : std::nullopt;
+            const auto n = v ? parseNumber(*v) : std::nullopt;
             if (n)
                 out = *n;
             return n.has_value();
         };
         const auto needInt = [&](long min, long max, long& out) -> bool {
             const auto v = value();
-            const auto n = v ? integer(*v, 0) : std::nullopt;
+            const auto n = v ? parseInteger(*v, 0) : std::nullopt;
             if (n && *n >= min && *n <= max)
                 out = *n;
             return n && *n >= min && *n <= max;
@@ -204,7 +171,7 @@ std::variant<Options, std::string> parse(const std::vector<std::string>& args)
             rate = d;
         } else if (a == "--steps") {
             const auto v = value();
-            const auto list = v ? numberList(*v, 0) : std::nullopt;
+            const auto list = v ? parseNumberList(*v, 0) : std::nullopt;
             if (!list)
                 return bad + " (headings separated by commas)";
             steps = *list;
@@ -220,13 +187,13 @@ std::variant<Options, std::string> parse(const std::vector<std::string>& args)
                 return bad + " (-90 to 90)";
         } else if (a == "--hard-iron") {
             const auto v = value();
-            const auto list = v ? numberList(*v, 3) : std::nullopt;
+            const auto list = v ? parseNumberList(*v, 3) : std::nullopt;
             if (!list)
                 return bad + " (three numbers: X,Y,Z)";
             o.unit.hardIron = {(*list)[0], (*list)[1], (*list)[2]};
         } else if (a == "--soft-iron") {
             const auto v = value();
-            const auto list = v ? numberList(*v, 9) : std::nullopt;
+            const auto list = v ? parseNumberList(*v, 9) : std::nullopt;
             if (!list)
                 return bad + " (nine numbers, row by row)";
             for (std::size_t k = 0; k < 9; ++k)

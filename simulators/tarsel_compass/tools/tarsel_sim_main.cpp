@@ -1,11 +1,7 @@
 // tarsel-sim: the Tarsel compass on a virtual serial port, for people.
 // Runs until Ctrl+C or SIGTERM, then removes its port registration.
 
-#include <pthread.h>
-#include <signal.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -16,6 +12,7 @@
 
 #include "options.h"
 #include "platform/clock.h"
+#include "sim_common/stop_signals.h"
 #include "tarsel_sim/compass_simulator.h"
 
 namespace {
@@ -42,26 +39,6 @@ void say(const std::string& text)
     std::fflush(stdout);
 }
 
-// Waits for SIGINT/SIGTERM/SIGHUP up to `seconds` (negative: for ever); true when one came.
-bool waitForSignal(const sigset_t& signals, double seconds)
-{
-    if (seconds < 0) {
-        int sig = 0;
-        return ::sigwait(&signals, &sig) == 0;
-    }
-    timespec timeout {};
-    timeout.tv_sec = static_cast<time_t>(seconds);
-    timeout.tv_nsec = static_cast<long>((seconds - std::floor(seconds)) * 1e9);
-    for (;;) {
-        const int r = ::sigtimedwait(&signals, nullptr, &timeout);
-        if (r > 0)
-            return true;
-        if (r < 0 && errno == EINTR)
-            continue;
-        return false;
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -77,13 +54,8 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    // Signals go to this thread only, which sleeps in sigwait while the compass runs.
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    sigaddset(&signals, SIGHUP);
-    ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    // Before the compass's thread starts, so that only this thread hears the signals.
+    sim_common::StopSignals stopSignals;
 
     tarsel_sim::SimulatorOptions options;
     options.device.identity = o.identity;
@@ -126,7 +98,9 @@ int main(int argc, char** argv)
             deadline = nextRestart;
         if (o.hangUpAfterSeconds > 0 && (deadline < 0 || o.hangUpAfterSeconds < deadline))
             deadline = o.hangUpAfterSeconds;
-        if (waitForSignal(signals, deadline < 0 ? -1.0 : std::max(0.0, deadline - elapsed)))
+        if (stopSignals.wait(deadline < 0 ? std::chrono::milliseconds(-1)
+                                           : std::chrono::milliseconds(static_cast<long>(
+                                                 std::ceil(std::max(0.0, deadline - elapsed) * 1000)))))
             break;
         const double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         if (o.hangUpAfterSeconds > 0 && now >= o.hangUpAfterSeconds) {
