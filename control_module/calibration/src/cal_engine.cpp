@@ -358,8 +358,13 @@ void CCalEngine::progressStep()
         }
         if (m_state == CAL_CALCULATE || m_pending == CAL_FINISH)
             finish = true;
-        else if (m_pending == CAL_TRIGGER_SAMPLE)
+        else if (m_pending == CAL_TRIGGER_SAMPLE) {
+            // The sample averages what follows the trigger, the first two
+            // readings left out; in mode 6 the count would otherwise still
+            // hold the readings taken while turning to this heading.
             m_state = CAL_SAMPLE_COLLECT;
+            m_count = 0;
+        }
         else if (m_pending == CAL_REMOVE_LAST_SAMPLE && m_pointCount > 0)
             --m_pointCount;
         m_pending = 0;

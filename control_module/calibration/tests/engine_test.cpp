@@ -457,3 +457,27 @@ TEST(ManualMode, MeanTiltHasTheSignsOfContinuousMode)
         EXPECT_NEAR(r->fit[FD_MEAN_ROLL], 1, 0.01);
     }
 }
+
+// Mode 6 keeps counting while the compass turns to the next heading; the
+// sample must still hold only readings taken at that heading.
+TEST(ManualMode, TheVariantSamplesOnlyWhatFollowsTheTrigger)
+{
+    Rig rig;
+    CalSettings s;
+    s.sampleNum = 5;
+    rig.make(6, s);
+    rig.feed(0);
+    ASSERT_EQ(rig.engine->command(CAL_TRIGGER_SAMPLE), CAL_COMMAND_ASSERTED);
+    for (int i = 0; i < 8; ++i)
+        rig.feed(0);
+    ASSERT_EQ(rig.engine->snapshot().points, 1);
+    EXPECT_EQ(rig.state(), CAL_SAMPLE_ROTATE);
+    const double h = rig.turn(0, 4, 180);  // to 90 degrees, counted all the way
+    EXPECT_GT(rig.engine->snapshot().readings, 100);
+    ASSERT_EQ(rig.engine->command(CAL_TRIGGER_SAMPLE), CAL_COMMAND_ASSERTED);
+    for (int i = 0; i < 8; ++i)
+        rig.feed(h);
+    ASSERT_EQ(rig.engine->snapshot().points, 2);
+    const CalPoint p = rig.engine->points()[1];
+    EXPECT_NEAR(std::atan2(p.y, p.x) * 180 / kPi, h, 0.1);
+}
