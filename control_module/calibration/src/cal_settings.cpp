@@ -1,5 +1,8 @@
 #include "cal_settings.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #include "platform/locations.h"
 #include "platform/registry.h"
 
@@ -54,6 +57,10 @@ CalSettings readCalSettings(const platform::Registry& reg)
     readText(reg, "CalRawDataFile", raw);
     if (!raw.empty())
         s.rawDataFile = raw;
+    // A process may name its own raw data (tarselctl calibrate offline FILE)
+    // without touching the settings other programs share.
+    if (const char* env = std::getenv(kRawDataEnv); env && *env && std::strlen(env) <= kMaxPathBytes)
+        s.rawDataFile = env;
     return s;
 }
 

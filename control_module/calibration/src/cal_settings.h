@@ -39,6 +39,9 @@ struct CalSettings {
     std::filesystem::path rawDataFile;
 };
 
+// Names the raw-data file for this process, over the registry value.
+inline constexpr const char* kRawDataEnv = "VANTOR_CAL_RAW_DATA";
+
 // The default raw-data file: <user data directory>/Calibration/RawCalData.txt.
 std::filesystem::path defaultRawDataFile();
 

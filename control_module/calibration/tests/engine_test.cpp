@@ -401,6 +401,10 @@ TEST(CalSettingsTest, RegistryValuesTypesAndSixteenBits)
     EXPECT_EQ(s.resultsFile, "/tmp/results.txt");
     EXPECT_EQ(s.rawDataFile, "/data/raw.txt");
     EXPECT_EQ(s.isMagCal, 3);
+    // The process's own raw data file comes first.
+    setenv(kRawDataEnv, "/elsewhere/raw.txt", 1);
+    EXPECT_EQ(readCalSettings(reg).rawDataFile, "/elsewhere/raw.txt");
+    unsetenv(kRawDataEnv);
 }
 
 TEST(Slot, StartGuardsAndAnAbortFromInsideTheResultsEvent)
