@@ -301,6 +301,12 @@ TEST(EllipseFit, DegenerateInputFailsWithoutGarbage)
     // A hyperbola and the zero conic have no ellipse geometry.
     EXPECT_FALSE(ellipseGeometry({1, 0, -1, 0, 0, -1}));
     EXPECT_FALSE(ellipseGeometry({0, 0, 0, 0, 0, 0}));
+    // Not-a-number or infinite coefficients give nothing either.
+    const double nan = std::nan(""), inf = INFINITY;
+    EXPECT_FALSE(ellipseGeometry({nan, 0, 1, 0, 0, -1}));
+    EXPECT_FALSE(ellipseGeometry({1, 0, 1, inf, 0, -1}));
+    EXPECT_FALSE(ellipseGeometry({1, 0, 1, 0, 0, nan}));
+    EXPECT_EQ(levelField(nan, inf, 1, 0, 0), (Levelled{0, 32767, 0}));
 }
 
 TEST(CircleFit, ConvergesOnACircleAndStaysFiniteOnNonsense)
