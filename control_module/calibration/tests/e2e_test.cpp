@@ -1,6 +1,6 @@
 // Whole calibrations in real time: the simulated compass on a virtual
-// serial line, CCompassIo with its I/O thread, the calibration slot as the
-// control drives it, NOTIFY_CALIB pumped on this (the host's) thread. The
+// serial line, CCompassIo with its I/O thread, the engine attached to it,
+// NOTIFY_CALIB pumped on this (the host's) thread as the control does. The
 // set-up switches the compass to CCD at 825 per minute, the engine
 // collects, the results restore the compass; the new offsets written to
 // the compass reduce its heading error.
@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "cal_settings.h"
-#include "cal_slot.h"
+#include "cal_engine.h"
 #include "calib_setup.h"
 #include "compass_io.h"
 #include "platform/registry.h"
@@ -35,8 +35,8 @@ class Host : public INotifyTarget, public ICalEventSink {
 public:
     void onNotify(int kind) override
     {
-        if (kind == NOTIFY_CALIB)
-            slot.notifyCalib();
+        if (kind == NOTIFY_CALIB && engine)
+            engine->progressStep();
     }
     void calibProgress(std::int32_t state, std::int16_t n, std::int32_t, std::int16_t, std::int16_t, std::int16_t) override
     {
@@ -50,20 +50,14 @@ public:
         fit.assign(f.begin(), f.end());
         ++results;
         onThread = onThread && std::this_thread::get_id() == thread;
-        // Vantor32 puts the compass back from inside this event.
-        if (abortInResults)
-            abortResult = slot.command(CAL_ABORT, io);
     }
 
-    CalibrationSlot slot;
-    CCompassIo* io = nullptr;
+    std::unique_ptr<CCalEngine> engine;
     std::vector<int> states;
     int lastCount = 0;
     std::vector<std::int16_t> comp;
     std::vector<double> fit;
     int results = 0;
-    bool abortInResults = false;
-    int abortResult = -1;
     std::thread::id thread = std::this_thread::get_id();
     bool onThread = true;
 };
@@ -85,11 +79,10 @@ protected:
         o.notifyTarget = &host;
         io = std::make_unique<CCompassIo>(o);
         ASSERT_EQ(io->threadState(), THREAD_IDLE) << io->openError();
-        host.io = io.get();
     }
     void TearDown() override
     {
-        host.slot.reset();
+        host.engine.reset();
         io.reset();
     }
     void setting(const char* name, std::uint32_t value)
@@ -99,10 +92,15 @@ protected:
     int start(int mode)
     {
         CalEngineContext ctx;
+        ctx.io = io.get();
         ctx.sink = &host;
         ctx.settings = readCalSettings();
-        return host.slot.start(mode, io.get(), ctx);
+        host.engine = std::make_unique<CCalEngine>(mode, ctx);
+        return host.engine->state();
     }
+    int command(int cmd) { return host.engine->command(cmd); }
+    // CAL_ABORT: the engine goes, restoring the compass.
+    void abort() { host.engine.reset(); }
     bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout)
     {
         const auto end = SteadyClock::now() + timeout;
@@ -165,12 +163,11 @@ TEST_F(E2E, ContinuousTurnThroughTheSerialLine)
     ASSERT_EQ(start(CAL_MODE_CONTINUOUS), CAL_COLLECT_START);
     EXPECT_EQ(sim.parameter(ID_cCCDrateIndex), 14);
     EXPECT_EQ(sim.parameter(ID_cHDGrateIndex), 0);
-    EXPECT_EQ(host.slot.command(CAL_TRIGGER_SAMPLE, io.get()), CAL_BAD_COMMAND);
+    EXPECT_EQ(command(CAL_TRIGGER_SAMPLE), CAL_BAD_COMMAND);
     sim.setMotion(sim::MotionScript::rotate(8));
     ASSERT_TRUE(pumpUntil([&] { return host.results > 0; }, 80s)) << "last state " << host.states.back();
     EXPECT_TRUE(host.onThread);
-    EXPECT_EQ(host.slot.engine()->state(), CAL_RESULTS_READY);
-    EXPECT_EQ(start(CAL_MODE_CONTINUOUS), CAL_RESULTS_READY) << "one engine per control";
+    EXPECT_EQ(host.engine->state(), CAL_RESULTS_READY);
     expectRestored();
     EXPECT_NEAR(host.comp[CD_NEW_X_OFFSET], hard.x, 3);
     EXPECT_NEAR(host.comp[CD_NEW_Y_OFFSET], hard.y, 3);
@@ -180,8 +177,7 @@ TEST_F(E2E, ContinuousTurnThroughTheSerialLine)
     EXPECT_TRUE(line.starts_with("1001\t")) << line;  // the compass's serial number
     EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 31) << line;
 
-    EXPECT_EQ(host.slot.command(CAL_ABORT, io.get()), CAL_DESTROYING_OBJECT);
-    EXPECT_EQ(host.slot.engine(), nullptr);
+    abort();
     sim.setMotion(sim::MotionScript::still({0, 0, 0}));
     writeOffsets();
     const double after = headingError();
@@ -192,32 +188,31 @@ TEST_F(E2E, ContinuousTurnThroughTheSerialLine)
     EXPECT_GT(before, 3);
 }
 
-TEST_F(E2E, ManualStopsAndAnAbortInsideTheResultsEvent)
+TEST_F(E2E, ManualStops)
 {
     const sim::Vec3 hard{-800, 650, 0};
     setting("CalSampleNum", 20);
     startCompass(22, hard);
     ASSERT_EQ(start(CAL_MODE_SAMPLE_MANUAL), CAL_SAMPLE_IGNORE);
-    EXPECT_EQ(host.slot.command(CAL_FINISH, io.get()), CAL_BAD_COMMAND);
-    CCalEngine* engine = host.slot.engine();
+    EXPECT_EQ(command(CAL_FINISH), CAL_BAD_COMMAND);
+    CCalEngine* engine = host.engine.get();
     for (double h : {10.0, 55.0, 100.0, 145.0, 190.0, 235.0, 280.0, 325.0}) {
         sim.setAttitude({h, 0, 0});
         const int points = engine->snapshot().points;
         ASSERT_TRUE(pumpUntil([&] { return host.states.size() > 3 && host.states.back() == CAL_SAMPLE_IGNORE; }, 3s));
-        ASSERT_EQ(host.slot.command(CAL_TRIGGER_SAMPLE, io.get()), CAL_COMMAND_ASSERTED);
+        ASSERT_EQ(command(CAL_TRIGGER_SAMPLE), CAL_COMMAND_ASSERTED);
         ASSERT_TRUE(pumpUntil([&] { return engine->snapshot().points > points; }, 5s)) << h;
     }
-    host.abortInResults = true;
-    ASSERT_EQ(host.slot.command(CAL_FINISH, io.get()), CAL_COMMAND_ASSERTED);
+    ASSERT_EQ(command(CAL_FINISH), CAL_COMMAND_ASSERTED);
     ASSERT_TRUE(pumpUntil([&] { return host.results > 0; }, 3s));
-    EXPECT_EQ(host.abortResult, CAL_DESTROYING_OBJECT);
-    EXPECT_EQ(host.slot.engine(), nullptr);
     expectRestored();
     EXPECT_NEAR(host.comp[CD_NEW_X_OFFSET], hard.x, 3);
     EXPECT_NEAR(host.comp[CD_NEW_Y_OFFSET], hard.y, 3);
-    // Notifications still queued find no engine.
+    // Notifications still queued after the results fire nothing more.
+    const std::size_t events = host.states.size();
     dispatcher.pumpFor(200ms);
     EXPECT_EQ(host.results, 1);
+    EXPECT_EQ(host.states.size(), events);
 }
 
 TEST_F(E2E, TumblingIn3D)
@@ -242,9 +237,8 @@ TEST_F(E2E, AbortBeforeTheEndRestoresTheCompass)
     ASSERT_TRUE(pumpUntil([&] { return host.states.size() >= 5; }, 3s));
     for (int s : host.states)
         EXPECT_EQ(s, CAL_CALCULATE);
-    EXPECT_EQ(host.slot.command(CAL_ABORT, io.get()), CAL_DESTROYING_OBJECT);
+    abort();
     expectRestored();
-    EXPECT_EQ(host.slot.command(CAL_ABORT, io.get()), CAL_NO_IO_OBJECT);
     // An undeclared mode touches nothing.
     sim.clearReceivedLines();
     EXPECT_EQ(start(9), CAL_SETUP_ERR);

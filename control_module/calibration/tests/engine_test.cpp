@@ -1,17 +1,18 @@
 // CCalEngine without a compass: readings fed straight into the collector
 // on a manual clock, the progress step run after each as NOTIFY_CALIB
 // would. The states of every mode, the commands, the results event, the
-// settings and the slot that owns the engine.
+// settings and offline processing.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <functional>
 #include <numbers>
 #include <vector>
 
 #include "cal_engine.h"
 #include "cal_settings.h"
-#include "cal_slot.h"
 #include "platform/clock.h"
 #include "platform/registry.h"
 #include "test_home.h"
@@ -407,21 +408,57 @@ TEST(CalSettingsTest, RegistryValuesTypesAndSixteenBits)
     unsetenv(kRawDataEnv);
 }
 
-TEST(Slot, StartGuardsAndAnAbortFromInsideTheResultsEvent)
+TEST(OfflineMode, ProcessesTheRawDataFileAndWritesBothFiles)
 {
-    CalibrationSlot slot;
-    EXPECT_EQ(slot.start(CAL_MODE_CONTINUOUS, nullptr, {}), CAL_NO_IO_OBJECT);
-    EXPECT_EQ(slot.command(CAL_FINISH, nullptr), CAL_NO_IO_OBJECT);
-    EXPECT_EQ(slot.engine(), nullptr);
-    // Offline processing needs no compass; a missing raw data file does nothing.
     testkit::ScopedTestHome home;
+    CalSettings s;
+    s.rawDataFile = home.root() / "raw.txt";
+    s.matrixFile = (home.root() / "matrix.txt").string();
+    s.resultsFile = (home.root() / "results.txt").string();
+    s.tiltAvgNum = 1;
     Rig rig;
-    CalEngineContext ctx;
-    ctx.sink = &rig;
-    ctx.settings.rawDataFile = home.root() / "none.txt";
-    EXPECT_EQ(slot.start(3, nullptr, ctx), CAL_SAMPLE_IGNORE);
-    EXPECT_EQ(slot.engine(), nullptr);
+    // A missing raw data file does nothing: no event, no results file.
+    rig.make(3, s);
+    EXPECT_EQ(rig.state(), CAL_SAMPLE_IGNORE);
+    rig.engine->runOffline();
     EXPECT_EQ(rig.results, 0);
+    rig.engine.reset();
+
+    {
+        std::ofstream raw(s.rawDataFile);
+        for (int i = 0; i < 200; ++i) {
+            const double a = 2 * kPi * i / 200;
+            raw << 0 << ' ' << 0 << ' ' << std::lround(5000 * std::cos(a) - 250) << ' '
+                << std::lround(5000 * std::sin(a) + 75) << ' ' << 8000 << '\n';
+        }
+    }
+    std::ofstream(s.matrixFile) << "an earlier line\n";
+    rig.make(3, s);
+    rig.engine->runOffline();
+    ASSERT_EQ(rig.results, 1);
+    EXPECT_EQ(rig.comp[CD_CENTRE_X], -250);
+    EXPECT_EQ(rig.comp[CD_CENTRE_Y], 75);
+    std::ifstream matrix(s.matrixFile);
+    std::string line;
+    std::vector<std::string> lines;
+    while (std::getline(matrix, line))
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 3u) << "appended: the 3D line, then the 2D line";
+    EXPECT_TRUE(lines[2].starts_with("1111\t"));
+    std::ifstream results(s.resultsFile);
+    int n = 0;
+    while (std::getline(results, line))
+        ++n;
+    EXPECT_EQ(n, 198);
+
+    // A live run leaves the offline results alone.
+    rig.make(CAL_MODE_SAMPLE_MANUAL, s);
+    rig.engine.reset();
+    std::ifstream again(s.resultsFile);
+    n = 0;
+    while (std::getline(again, line))
+        ++n;
+    EXPECT_EQ(n, 198);
 }
 
 // Mean pitch and roll come out with the same signs whichever records hold them.
