@@ -18,6 +18,11 @@ port=${VANTOR_DEMO_PORT:-1}
 sim=$!
 trap 'kill "$sim" 2>/dev/null || true' EXIT
 
+# Vantor32 creates the compass control by its ProgID: register the one just built.
+if [ -x "$bin/tarselctl" ]; then
+  "$bin/tarselctl" register >/dev/null
+fi
+
 if [ ! -x "$bin/Vantor32" ]; then
   echo "start: Vantor32 is not part of this build yet; the compass simulator runs on port $port (Ctrl+C stops it)." >&2
   wait "$sim"

@@ -1,0 +1,791 @@
+#include "tarsel_ctrl.h"
+
+#include <array>
+#include <utility>
+
+#include "io_codes.h"
+#include "param_table.h"
+
+namespace tarsel {
+
+namespace {
+
+// What a member answers when something inside it threw (out of memory, no
+// thread could be started): the request did not complete.
+constexpr int kInternalFailure = TUNE_EVENT_ERR;
+
+// The log of ended sessions that waits for the next GetCommLog stays bounded.
+constexpr std::size_t kEndedSessionsLimit = 64 * 1024;
+
+template <typename F>
+int noThrow(F&& body) noexcept
+{
+    try {
+        return body();
+    } catch (...) {
+        return kInternalFailure;
+    }
+}
+
+eNmeaResult asResult(int r) { return static_cast<eNmeaResult>(static_cast<std::int16_t>(r)); }
+
+bool validType(int type) { return type >= 0 && type < kNmeaTypeCount; }
+
+// A data query delivers the latest values unless the caller's wait ran out.
+bool delivered(int r) { return r != TUNE_EVENT_ERR; }
+
+template <typename T>
+void give(T* out, T value)
+{
+    if (out)
+        *out = value;
+}
+void give(std::int16_t* out, std::uint8_t value)
+{
+    if (out)
+        *out = value;
+}
+
+}  // namespace
+
+std::atomic<int> CTarselCtrl::s_live{0};
+
+// --- helpers ----------------------------------------------------------------
+
+void CTarselCtrl::SiteDispatcher::post(INotifyTarget* target, int kind) noexcept
+{
+    std::lock_guard lock(m_mutex);
+    if (m_target)
+        m_target->post(target, kind);
+}
+
+void CTarselCtrl::SiteDispatcher::retract(INotifyTarget* target) noexcept
+{
+    std::lock_guard lock(m_mutex);
+    if (m_target)
+        m_target->retract(target);
+}
+
+IDispatcher* CTarselCtrl::SiteDispatcher::exchange(IDispatcher* dispatcher) noexcept
+{
+    std::lock_guard lock(m_mutex);
+    return std::exchange(m_target, dispatcher);
+}
+
+CTarselCtrl::Busy::~Busy()
+{
+    if (--m_c.m_depth == 0 && m_c.m_releasePending)
+        delete &m_c;
+}
+
+CTarselCtrl::InEngine::~InEngine()
+{
+    if (--m_c.m_engineDepth == 0)
+        m_c.flushRetired();
+}
+
+template <typename Fire>
+void CTarselCtrl::fire(Fire&& fire)
+{
+    if (!m_site.events)
+        return;
+    try {
+        fire(*m_site.events);
+    } catch (...) {
+        // A host's handler must not unwind through the control.
+    }
+}
+
+// --- life cycle ---------------------------------------------------------------
+
+CTarselCtrl::CTarselCtrl() { ++s_live; }
+
+CTarselCtrl::~CTarselCtrl()
+{
+    closeSession();
+    flushRetired();
+    if (IDispatcher* d = m_dispatcher.exchange(nullptr))
+        d->retract(this);
+    --s_live;
+}
+
+void CTarselCtrl::Release() noexcept
+{
+    if (m_depth > 0) {
+        m_releasePending = true;
+        m_site.events = nullptr;  // the host has let go: no more events
+        return;
+    }
+    delete this;
+}
+
+void CTarselCtrl::SetClientSite(const TarselSite& site) noexcept
+{
+    IDispatcher* old = m_dispatcher.exchange(site.dispatcher);
+    if (old && old != site.dispatcher)
+        old->retract(this);
+    m_site = site;
+    if (m_releasePending)
+        m_site.events = nullptr;
+}
+
+void CTarselCtrl::ResetState() noexcept
+{
+    closeSession();
+    m_portGiven = m_baudGiven = false;
+    m_commPort = 0;
+    m_commBaud = 0;
+}
+
+// The I/O object goes with its engine; what it logged since the last
+// GetCommLog is kept for the next one.
+void CTarselCtrl::closeSession()
+{
+    dropEngine();
+    m_averager.stop();
+    if (!m_io)
+        return;
+    if (m_engineDepth > 0) {
+        m_retiredIo = std::move(m_io);
+        return;
+    }
+    m_io.reset();
+    keepEndedSession();
+}
+
+void CTarselCtrl::dropEngine()
+{
+    if (!m_cal)
+        return;
+    if (m_engineDepth > 0)
+        m_retiredCal = std::move(m_cal);
+    else
+        m_cal.reset();
+}
+
+void CTarselCtrl::flushRetired()
+{
+    m_retiredCal.reset();
+    if (m_retiredIo) {
+        m_retiredIo.reset();
+        keepEndedSession();
+    }
+}
+
+void CTarselCtrl::keepEndedSession()
+{
+    try {
+        m_endedSessions += m_commLog;
+        if (m_endedSessions.size() > kEndedSessionsLimit) {
+            std::size_t cut = m_endedSessions.size() - kEndedSessionsLimit;
+            const std::size_t eol = m_endedSessions.find('\n', cut);
+            cut = eol == std::string::npos ? m_endedSessions.size() : eol + 1;
+            m_endedSessions.erase(0, cut);
+        }
+    } catch (...) {
+        m_endedSessions.clear();
+    }
+}
+
+bool CTarselCtrl::openSession()
+{
+    closeSession();
+    m_openError.clear();
+    try {
+        CompassIoOptions o;
+        o.commPort = m_commPort;
+        o.commBaud = m_commBaud;
+        o.dispatcher = &m_dispatcher;
+        o.notifyTarget = this;
+        o.commLogText = &m_commLog;
+        auto io = std::make_unique<CCompassIo>(o);
+        if (io->threadState() == THREAD_NO_PORT) {
+            m_openError = "port " + std::to_string(m_commPort) +
+                          (io->devicePath().empty() ? std::string() : " (" + io->devicePath() + ")") + ": " +
+                          io->openError();
+            return false;  // its log (start and end of a session that never was) is not kept
+        }
+        io->setAverager(&m_averager);
+        m_io = std::move(io);
+        return true;
+    } catch (const std::exception& e) {
+        m_openError = std::string("port ") + std::to_string(m_commPort) + ": " + e.what();
+    } catch (...) {
+        m_openError = "port " + std::to_string(m_commPort) + ": cannot start the session";
+    }
+    return false;
+}
+
+// --- properties ---------------------------------------------------------------
+
+std::int16_t CTarselCtrl::CommPort() const noexcept { return m_portGiven ? m_commPort : 0; }
+
+void CTarselCtrl::SetCommPort(std::int16_t port) noexcept
+{
+    if (m_portGiven && port == m_commPort)
+        return;
+    m_commPort = port;
+    m_portGiven = true;
+    if (m_baudGiven && !openSession())
+        m_portGiven = false;
+}
+
+std::int32_t CTarselCtrl::CommBaud() const noexcept { return m_baudGiven ? m_commBaud : 0; }
+
+void CTarselCtrl::SetCommBaud(std::int32_t baud) noexcept
+{
+    if (m_baudGiven && baud == m_commBaud)
+        return;
+    m_commBaud = baud;
+    m_baudGiven = true;
+    if (m_portGiven && !openSession())
+        m_baudGiven = false;
+}
+
+bool CTarselCtrl::AnglesX10() const noexcept { return m_io ? m_io->anglesX10() : true; }
+
+void CTarselCtrl::SetAnglesX10(bool tenths) noexcept
+{
+    if (m_io)
+        m_io->setAnglesX10(tenths);
+}
+
+std::int32_t CTarselCtrl::FirmwareRev() const noexcept { return m_io ? m_io->firmwareRev() : -1; }
+
+bool CTarselCtrl::LogAll() const noexcept { return m_io ? m_io->logAll() : false; }
+
+void CTarselCtrl::SetLogAll(bool all) noexcept
+{
+    if (m_io)
+        m_io->setLogAll(all);
+}
+
+bool CTarselCtrl::EnableNmeaEvent(eNmeaType type) const noexcept
+{
+    return m_io && validType(type) && m_io->eventDisabled(type);
+}
+
+void CTarselCtrl::SetEnableNmeaEvent(eNmeaType type, bool disable) noexcept
+{
+    if (m_io && validType(type))
+        m_io->setEventDisabled(type, disable);
+}
+
+std::string CTarselCtrl::PortOpenError() const noexcept
+{
+    try {
+        return m_openError;
+    } catch (...) {
+        return {};
+    }
+}
+
+// --- requests -------------------------------------------------------------------
+
+int CTarselCtrl::guard() const
+{
+    if (!m_io)
+        return TUNE_NO_IO_OBJECT;
+    if (m_io->threadState() > THREAD_BUSY)
+        return TUNE_THREAD_EXIT_ERROR;
+    return 0;
+}
+
+eNmeaResult CTarselCtrl::readParam(int id, std::int32_t* value)
+{
+    const ParamInfo* row = paramInfo(id);
+    if (!row)
+        return TUNE_ADR_BAD;
+    const int r = m_io->request(REQ_GET_PARAM, id, kWaitParamMs);
+    if (r == TUNE_SUCCESS && value)
+        *value = widenParamValue(*row, m_io->params().current(id));
+    return asResult(r);
+}
+
+eNmeaResult CTarselCtrl::writeParam(int id, std::int32_t value)
+{
+    if (!paramInfo(id))
+        return TUNE_ADR_BAD;
+    m_io->params().setToWrite(id, static_cast<std::int16_t>(value));
+    return asResult(m_io->request(REQ_PUT_PARAM, id, kWaitParamMs));
+}
+
+eNmeaResult CTarselCtrl::writeRate(eNmeaType type, std::int32_t rate)
+{
+    const int index = indexOfRate(rate);
+    if (index < 0)
+        return TUNE_DATA_BAD;
+    const eNmeaResult r = writeParam(rateParameter(type), index);
+    m_io->setEventDisabled(type, index == 0);
+    return r;
+}
+
+int CTarselCtrl::query(int requestCode) { return m_io->request(requestCode, 0, kWaitDataMs); }
+
+eNmeaResult CTarselCtrl::GetFirmwareVersion(std::string* pSignature, std::string* pName,
+                                            std::string* pVersion) noexcept
+{
+    return asResult(noThrow([&] {
+        if (int g = guard())
+            return g;
+        const int r = m_io->request(REQ_VERSION, 0, kWaitParamMs);
+        if (r == TUNE_SUCCESS) {
+            FirmwareInfo fw = m_io->firmware();
+            give(pSignature, std::move(fw.signature));
+            give(pName, std::move(fw.name));
+            give(pVersion, std::move(fw.version));
+        }
+        return r;
+    }));
+}
+
+eNmeaResult CTarselCtrl::GetNmeaRate(eNmeaType type, std::int32_t* pRate) noexcept
+{
+    return asResult(noThrow([&] {
+        if (int g = guard())
+            return g;
+        if (!validType(type))
+            return static_cast<int>(TUNE_NUL_PTR);
+        std::int32_t index = 0;
+        const int r = readParam(rateParameter(type), &index);
+        if (r == TUNE_SUCCESS)
+            give(pRate, rateOfIndex(index));
+        return r;
+    }));
+}
+
+eNmeaResult CTarselCtrl::PutNmeaRate(eNmeaType type, std::int32_t rate) noexcept
+{
+    return asResult(noThrow([&] {
+        if (int g = guard())
+            return g;
+        if (!validType(type))
+            return static_cast<int>(TUNE_NUL_PTR);
+        return static_cast<int>(writeRate(type, rate));
+    }));
+}
+
+std::string CTarselCtrl::GetCommLog() noexcept
+{
+    try {
+        std::string text;
+        if (!m_io) {
+            text = kLogNoIoObject;
+        } else if (m_io->threadState() > THREAD_BUSY) {
+            text = kLogThreadTerminated;
+        } else {
+            std::string copied;
+            if (m_io->copyLog(copied)) {
+                text = std::exchange(m_endedSessions, {});
+                text += copied;
+            } else {
+                text = kLogThreadNotResponding;
+            }
+        }
+        m_commLog = text;
+        return text;
+    } catch (...) {
+        return {};
+    }
+}
+
+eNmeaResult CTarselCtrl::GetCompassParameter(eKvxID dataID, std::int32_t* pLongValue) noexcept
+{
+    return asResult(noThrow([&] {
+        if (int g = guard())
+            return g;
+        return static_cast<int>(readParam(dataID, pLongValue));
+    }));
+}
+
+eNmeaResult CTarselCtrl::PutCompassParameter(eKvxID dataID, std::int32_t longValue) noexcept
+{
+    return asResult(noThrow([&] {
+        if (int g = guard())
+            return g;
+        return static_cast<int>(writeParam(dataID, longValue));
+    }));
+}
+
+eNmeaResult CTarselCtrl::GetCCD(std::int16_t* pTanP, std::int16_t* pTanR, std::int16_t* pMagX, std::int16_t* pMagY,
+                                std::int16_t* pMagZ, std::int16_t* pMagT, std::int16_t* pHeadingX10,
+                                std::int16_t* pNoHeading) noexcept
+{
+    return asResult(noThrow([&] {
+        if (int g = guard())
+            return g;
+        const int r = query(REQ_CCD);
+        if (delivered(r)) {
+            const CcdData v = m_io->ccd();
+            give(pTanP, v.tanP);
+            give(pTanR, v.tanR);
+            give(pMagX, v.magX);
+            give(pMagY, v.magY);
+            give(pMagZ, v.magZ);
+            give(pMagT, v.magT);
+            give(pHeadingX10, v.heading);
+            give(pNoHeading, v.noHeading);
+        }
+        return r;
+    }));
+}
+
+eNmeaResult CTarselCtrl::GetHDT(std::int16_t* pHeadingX10, std::int16_t* pNoHeading) noexcept
+{
+    return asResult(noThrow([&] {
+        if (int g = guard())
+            return g;
+        const int r = query(REQ_HDT);
+        if (delivered(r)) {
+            const HdtData v = m_io->hdt();
+            give(pHeadingX10, v.heading);
+            give(pNoHeading, v.noHeading);
+        }
+        return r;
+    }));
+}
+
+eNmeaResult CTarselCtrl::GetHDG(std::int16_t* pHeadingX10, std::int16_t* pDeviationX10, std::int16_t* pVariationX10,
+                                std::int16_t* pNoHeading) noexcept
+{
+    return asResult(noThrow([&] {
+        if (int g = guard())
+            return g;
+        const int r = query(REQ_HDG);
+        if (delivered(r)) {
+            const HdgData v = m_io->hdg();
+            give(pHeadingX10, v.heading);
+            give(pDeviationX10, v.deviation);
+            give(pVariationX10, v.variation);
+            give(pNoHeading, v.noHeading);
+        }
+        return r;
+    }));
+}
+
+eNmeaResult CTarselCtrl::GetRCD(std::int16_t* pTiltAp, std::int16_t* pTiltAm, std::int16_t* pTiltBp,
+                                std::int16_t* pTiltBm, std::int16_t* pMagA, std::int16_t* pMagB, std::int16_t* pMagC,
+                                std::int16_t* pMagAsr, std::int16_t* pMagBsr, std::int16_t* pMagCsr) noexcept
+{
+    return asResult(noThrow([&] {
+        if (int g = guard())
+            return g;
+        const int r = query(REQ_RCD);
+        if (delivered(r)) {
+            const RcdData v = m_io->rcd();
+            give(pTiltAp, v.tiltAp);
+            give(pTiltAm, v.tiltAm);
+            give(pTiltBp, v.tiltBp);
+            give(pTiltBm, v.tiltBm);
+            give(pMagA, v.magA);
+            give(pMagB, v.magB);
+            give(pMagC, v.magC);
+            give(pMagAsr, v.magAsr);
+            give(pMagBsr, v.magBsr);
+            give(pMagCsr, v.magCsr);
+        }
+        return r;
+    }));
+}
+
+std::int16_t CTarselCtrl::GetHPR(std::int16_t* pHeadingX10, std::int16_t* pMagStatus, std::int16_t* pPitchX10,
+                                 std::int16_t* pPitchStatus, std::int16_t* pRollX10,
+                                 std::int16_t* pRollStatus) noexcept
+{
+    return static_cast<std::int16_t>(noThrow([&] {
+        if (int g = guard())
+            return g;
+        const int r = query(REQ_HPR);
+        if (delivered(r)) {
+            const HprData v = m_io->hpr();
+            give(pHeadingX10, v.heading);
+            give(pMagStatus, v.headingStatus);
+            give(pPitchX10, v.pitch);
+            give(pPitchStatus, v.pitchStatus);
+            give(pRollX10, v.roll);
+            give(pRollStatus, v.rollStatus);
+        }
+        return r;
+    }));
+}
+
+std::int16_t CTarselCtrl::GetXDR(std::int16_t* pPitchX10, std::int16_t* pRollX10, std::int16_t* pMagX,
+                                 std::int16_t* pMagY, std::int16_t* pMagZ, std::int16_t* pMagT,
+                                 std::int16_t* pIncluded) noexcept
+{
+    return static_cast<std::int16_t>(noThrow([&] {
+        if (int g = guard())
+            return g;
+        const int r = query(REQ_XDR);
+        if (delivered(r)) {
+            const XdrData v = m_io->xdr();
+            give(pPitchX10, v.pitch);
+            give(pRollX10, v.roll);
+            give(pMagX, v.magX);
+            give(pMagY, v.magY);
+            give(pMagZ, v.magZ);
+            give(pMagT, v.magT);
+            give(pIncluded, v.present);
+        }
+        return r;
+    }));
+}
+
+eNmeaResult CTarselCtrl::PutNmeaText(const char* cmdString, std::string* rspString) noexcept
+{
+    return asResult(noThrow([&] {
+        if (int g = guard())
+            return g;
+        if (!cmdString)
+            return static_cast<int>(TUNE_DATA_BAD);
+        m_io->setCommandText(cmdString);
+        const int r = m_io->request(REQ_TEXT, 0, kWaitParamMs);
+        if (r == TUNE_SUCCESS)
+            give(rspString, m_io->commandText());
+        return r;
+    }));
+}
+
+eNmeaResult CTarselCtrl::GetNmeaStats(std::int32_t* pGoodSentenceCount, std::int32_t* pUnknownSentences,
+                                      std::int32_t* pBadChecksumCount, std::int32_t* pOrphanCharCount) noexcept
+{
+    if (!m_io)
+        return TUNE_NO_IO_OBJECT;
+    const StreamCounters c = m_io->counters();
+    give(pGoodSentenceCount, static_cast<std::int32_t>(c.framesTaken));
+    give(pUnknownSentences, static_cast<std::int32_t>(c.unknownSentences));
+    give(pBadChecksumCount, static_cast<std::int32_t>(c.badChecksums));
+    give(pOrphanCharCount, static_cast<std::int32_t>(c.orphanChars));
+    return TUNE_SUCCESS;
+}
+
+// --- averaging ------------------------------------------------------------------
+
+eNmeaResult CTarselCtrl::AverageCCD(std::int16_t count) noexcept
+{
+    return asResult(noThrow([&] {
+        if (int g = guard())
+            return g;
+        // Fewer than two sentences give no standard deviation.
+        if (count < 2)
+            return static_cast<int>(TUNE_DATA_BAD);
+        m_averager.start(kRunCcd, count);
+        return static_cast<int>(writeRate(NMEA_CCD, RATE_825));
+    }));
+}
+
+eNmeaResult CTarselCtrl::AverageRCD(std::int16_t count) noexcept
+{
+    return asResult(noThrow([&] {
+        if (int g = guard())
+            return g;
+        int sentences = count;
+        if (count >= 2) {
+            // The RCD sentence then carries the extended tilt data.
+            const int r = writeParam(ID_fSendTiltRef, 1);
+            if (r != TUNE_SUCCESS)
+                return r;
+        } else if (count <= -2) {
+            sentences = -sentences;
+        } else {
+            return static_cast<int>(TUNE_DATA_BAD);
+        }
+        m_averager.start(kRunRcd, sentences);
+        return static_cast<int>(writeRate(NMEA_RCD, RATE_825));
+    }));
+}
+
+void CTarselCtrl::handleStats()
+{
+    int type = 0;
+    std::array<sStat, kAverageChannels> results{};
+    if (!m_averager.takeCompleted(type, results))
+        return;
+    std::array<std::int16_t, kStatValues> data{};
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        data[4 * i] = results[i].avg;
+        data[4 * i + 1] = results[i].max;
+        data[4 * i + 2] = results[i].min;
+        data[4 * i + 3] = results[i].sixStdDev;
+    }
+    // The sentence goes off again, and with it its event.
+    if (m_io && m_io->threadState() <= THREAD_BUSY)
+        writeRate(static_cast<eNmeaType>(type), RATE_0);
+    fire([&](ITarselEvents& e) { e.Statistics(type, data); });
+    m_averager.finishPrepared(type);
+}
+
+// --- calibration ----------------------------------------------------------------
+
+eCalibrateState CTarselCtrl::StartCalibrate(std::int16_t mode) noexcept
+{
+    Busy busy(*this);
+    return static_cast<eCalibrateState>(noThrow([&] {
+        // Processing a raw data file (mode 3) needs no compass.
+        if (mode != 3) {
+            if (!m_io)
+                return static_cast<int>(CAL_NO_IO_OBJECT);
+            if (m_io->threadState() > THREAD_BUSY)
+                return static_cast<int>(TUNE_THREAD_EXIT_ERROR);
+        }
+        if (m_cal)
+            return m_cal->state();
+        if (mode < 0 || mode > 6)
+            return static_cast<int>(CAL_SETUP_ERR);
+        CalibrationContext context;
+        context.io = m_io.get();
+        context.events = this;
+        context.restorePrompt = this;
+        InEngine in(*this);
+        std::unique_ptr<ICalibrationEngine> engine = createCalibrationEngine(mode, context);
+        if (!engine)
+            return static_cast<int>(CAL_SETUP_ERR);
+        int state = engine->state();
+        if (mode == 3) {
+            engine->processOffline();
+            return state;
+        }
+        // An engine whose set-up failed goes at once; so does one whose port
+        // the host changed (or whose control it released) meanwhile.
+        if (state != CAL_SETUP_ERR && (m_io.get() != context.io || m_releasePending))
+            state = CAL_SETUP_ERR;
+        if (state != CAL_SETUP_ERR)
+            m_cal = std::move(engine);
+        return state;
+    }));
+}
+
+eCalibrateState CTarselCtrl::CalibrateCmd(std::int16_t command) noexcept
+{
+    Busy busy(*this);
+    return static_cast<eCalibrateState>(noThrow([&] {
+        if (!m_io || m_io->threadState() >= THREAD_QUITTING || !m_cal)
+            return static_cast<int>(CAL_NO_IO_OBJECT);
+        if (command == CAL_ABORT) {
+            dropEngine();
+            return static_cast<int>(CAL_DESTROYING_OBJECT);
+        }
+        InEngine in(*this);
+        return m_cal->command(command);
+    }));
+}
+
+void CTarselCtrl::fireCalibProgress(std::int32_t state, std::int16_t numVectors, std::int32_t rotation,
+                                    std::int16_t graphX, std::int16_t graphY, std::int16_t magH)
+{
+    fire([&](ITarselEvents& e) { e.CalibProgress(state, numVectors, rotation, graphX, graphY, magH); });
+}
+
+void CTarselCtrl::fireCalibResults(std::span<const std::int16_t> compData, std::span<const double> fitData)
+{
+    fire([&](ITarselEvents& e) { e.CalibResults(compData, fitData); });
+}
+
+IRestorePrompt::Answer CTarselCtrl::ask(const char* text)
+{
+    if (!m_site.ui)
+        return Answer::Cancel;
+    try {
+        return m_site.ui->ask(text);
+    } catch (...) {
+        return Answer::Cancel;
+    }
+}
+
+// --- events -----------------------------------------------------------------------
+
+void CTarselCtrl::onNotify(int kind)
+{
+    if (!m_io)
+        return;
+    Busy busy(*this);
+    switch (kind) {
+    case NOTIFY_RESET:
+        fire([](ITarselEvents& e) { e.CompassWasReset(); });
+        break;
+    case NOTIFY_ALERT: {
+        const std::int16_t code = m_io->statusByte();
+        fire([&](ITarselEvents& e) { e.CompassSerialAlert(code); });
+        break;
+    }
+    case NOTIFY_HDG: {
+        const HdgData v = m_io->hdg();
+        fire([&](ITarselEvents& e) { e.HDG(v.heading, v.deviation, v.variation, v.noHeading); });
+        break;
+    }
+    case NOTIFY_HDT: {
+        const HdtData v = m_io->hdt();
+        fire([&](ITarselEvents& e) { e.HDT(v.heading, v.noHeading); });
+        break;
+    }
+    case NOTIFY_XDR: {
+        const XdrData v = m_io->xdr();
+        fire([&](ITarselEvents& e) { e.XDR(v.pitch, v.roll, v.magX, v.magY, v.magZ, v.magT, v.present); });
+        break;
+    }
+    case NOTIFY_HPR: {
+        const HprData v = m_io->hpr();
+        fire([&](ITarselEvents& e) {
+            e.HPR(v.heading, v.headingStatus, v.pitch, v.pitchStatus, v.roll, v.rollStatus);
+        });
+        break;
+    }
+    case NOTIFY_CCD: {
+        const CcdData v = m_io->ccd();
+        fire([&](ITarselEvents& e) {
+            e.CCD(v.tanP, v.tanR, v.magX, v.magY, v.magZ, v.magT, v.heading, v.noHeading);
+        });
+        break;
+    }
+    case NOTIFY_ASCII: {
+        const std::int16_t heading = m_io->asciiHeading();
+        fire([&](ITarselEvents& e) { e.ASCII(heading); });
+        break;
+    }
+    case NOTIFY_RCD: {
+        const RcdData v = m_io->rcd();
+        fire([&](ITarselEvents& e) {
+            e.RCD(v.tiltAp, v.tiltAm, v.tiltBp, v.tiltBm, v.magA, v.magB, v.magC, v.magAsr, v.magBsr, v.magCsr);
+        });
+        break;
+    }
+    case NOTIFY_STATS:
+        handleStats();
+        break;
+    case NOTIFY_CALIB:
+        if (m_cal) {
+            InEngine in(*this);
+            m_cal->progressStep();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// --- the host's UI ----------------------------------------------------------------
+
+void CTarselCtrl::AboutBox() noexcept
+{
+    if (!m_site.ui)
+        return;
+    const AboutBoxInfo about{kAboutTitle, kAboutProductLine, "Copyright (C) the Tarsel control authors", 260, 55};
+    try {
+        m_site.ui->ShowAboutBox(about);
+    } catch (...) {
+    }
+}
+
+void CTarselCtrl::ShowPropertyPages() noexcept
+{
+    if (!m_site.ui)
+        return;
+    const PropertyPageInfo page{kPropPageProgId,   kPropPageClsid,    kPropPageTypeName, kPropPageCaption,
+                                kPropPageHelpText, kPropPageHelpFile, 250,               62};
+    try {
+        m_site.ui->ShowPropertyPage(page);
+    } catch (...) {
+    }
+}
+
+}  // namespace tarsel
