@@ -75,6 +75,7 @@ public:
     static const char* hiveName(Hive hive);
 
 private:
+    void prepareWrite();
     std::unique_ptr<ProfileFile> m_file;
 };
 
