@@ -122,19 +122,10 @@ bool Registry::keyExists(Hive hive, std::string_view key) const
     });
 }
 
-// The registry lives in the user's configuration directory, which a fresh
-// user does not have yet: the first write makes it.
-void Registry::prepareWrite()
-{
-    if (m_file->path().has_parent_path())
-        ensureDir(m_file->path().parent_path());
-}
-
 RegResult Registry::createKey(Hive hive, std::string_view key)
 {
     if (keyExists(hive, key))
         return RegResult::Ok;
-    prepareWrite();
     // A key with no values is a section with no lines: write a placeholder and remove it.
     const std::string section = sectionName(hive, key);
     if (!m_file->writeString(section, "@", "\"\"") || !m_file->removeKey(section, "@"))
@@ -192,7 +183,6 @@ RegResult Registry::readDword(Hive hive, std::string_view key, std::string_view 
 
 RegResult Registry::writeString(Hive hive, std::string_view key, std::string_view name, std::string_view text)
 {
-    prepareWrite();
     return m_file->writeString(sectionName(hive, key), valueKey(name), encodeText(text)) ? RegResult::Ok
                                                                                           : RegResult::IoError;
 }
@@ -201,7 +191,6 @@ RegResult Registry::writeDword(Hive hive, std::string_view key, std::string_view
 {
     char buf[32];
     std::snprintf(buf, sizeof buf, "dword:%08x", value);
-    prepareWrite();
     return m_file->writeString(sectionName(hive, key), valueKey(name), buf) ? RegResult::Ok : RegResult::IoError;
 }
 

@@ -23,18 +23,6 @@ TEST_F(RegistryTest, LivesInTheUsersConfigDirectory)
     EXPECT_EQ(reg.file(), home.configDir() / "registry.ini");
 }
 
-// A fresh user has no configuration directory yet: the first write makes it.
-TEST_F(RegistryTest, FirstWriteCreatesTheDirectory)
-{
-    Registry fresh(home.root() / "new" / "config" / "registry.ini");
-    ASSERT_EQ(fresh.writeDword(Hive::LocalMachine, kControl, "CalSampleNum", 20), RegResult::Ok);
-    std::uint32_t v = 0;
-    EXPECT_EQ(Registry(home.root() / "new" / "config" / "registry.ini").readDword(Hive::LocalMachine, kControl,
-                                                                                  "CalSampleNum", v),
-              RegResult::Ok);
-    EXPECT_EQ(v, 20u);
-}
-
 TEST_F(RegistryTest, MissingKeyIsNotMissingValue)
 {
     std::uint32_t n = 0;

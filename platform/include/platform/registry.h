@@ -75,7 +75,6 @@ public:
     static const char* hiveName(Hive hive);
 
 private:
-    void prepareWrite();
     std::unique_ptr<ProfileFile> m_file;
 };
 
