@@ -93,6 +93,12 @@ bool parseValue(const std::string& raw, RegValue& out)
 
 }  // namespace
 
+// The registry always exists for its users: a first write creates its directory.
+static bool ensureParent(const ProfileFile& file)
+{
+    return !file.path().has_parent_path() || ensureDir(file.path().parent_path());
+}
+
 Registry::Registry() : Registry(userConfigDir() / "registry.ini") {}
 
 Registry::Registry(fs::path file) : m_file(std::make_unique<ProfileFile>(std::move(file))) {}
@@ -128,7 +134,7 @@ RegResult Registry::createKey(Hive hive, std::string_view key)
         return RegResult::Ok;
     // A key with no values is a section with no lines: write a placeholder and remove it.
     const std::string section = sectionName(hive, key);
-    if (!m_file->writeString(section, "@", "\"\"") || !m_file->removeKey(section, "@"))
+    if (!ensureParent(*m_file) || !m_file->writeString(section, "@", "\"\"") || !m_file->removeKey(section, "@"))
         return RegResult::IoError;
     return RegResult::Ok;
 }
@@ -183,6 +189,8 @@ RegResult Registry::readDword(Hive hive, std::string_view key, std::string_view 
 
 RegResult Registry::writeString(Hive hive, std::string_view key, std::string_view name, std::string_view text)
 {
+    if (!ensureParent(*m_file))
+        return RegResult::IoError;
     return m_file->writeString(sectionName(hive, key), valueKey(name), encodeText(text)) ? RegResult::Ok
                                                                                           : RegResult::IoError;
 }
@@ -191,6 +199,8 @@ RegResult Registry::writeDword(Hive hive, std::string_view key, std::string_view
 {
     char buf[32];
     std::snprintf(buf, sizeof buf, "dword:%08x", value);
+    if (!ensureParent(*m_file))
+        return RegResult::IoError;
     return m_file->writeString(sectionName(hive, key), valueKey(name), buf) ? RegResult::Ok : RegResult::IoError;
 }
 

@@ -23,6 +23,16 @@ TEST_F(RegistryTest, LivesInTheUsersConfigDirectory)
     EXPECT_EQ(reg.file(), home.configDir() / "registry.ini");
 }
 
+TEST_F(RegistryTest, FirstWriteCreatesTheSettingsDirectory)
+{
+    std::filesystem::remove_all(home.configDir());
+    EXPECT_FALSE(reg.keyExists(Hive::LocalMachine, kControl));
+    ASSERT_EQ(reg.writeDword(Hive::LocalMachine, kControl, "CalMaxNoise", 100), RegResult::Ok);
+    std::uint32_t n = 0;
+    EXPECT_EQ(reg.readDword(Hive::LocalMachine, kControl, "CalMaxNoise", n), RegResult::Ok);
+    EXPECT_EQ(n, 100u);
+}
+
 TEST_F(RegistryTest, MissingKeyIsNotMissingValue)
 {
     std::uint32_t n = 0;
