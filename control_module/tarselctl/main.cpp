@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "calibrate.h"
 #include "output.h"
 #include "platform/locations.h"
 #include "tarsel/dispatcher.h"
@@ -39,7 +40,7 @@ constexpr int kExitOk = 0;
 constexpr int kExitInternal = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitLoad = 3;
-constexpr int kExitRegistration = 5;
+constexpr int kExitRegistration = 5;  // 4: a calibration failed (calibrate.cpp)
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -57,6 +58,9 @@ Commands:
   average CCD|RCD N          statistics of N sentences (RCD: -N leaves ID_fSendTiltRef alone)
   stats                      the frame counters of the session
   log                        the communication log of the session
+  calibrate MODE             a magnetic calibration: continuous, manual, 3d or vref;
+                             commands on standard input: sample, remove, finish, abort
+  calibrate offline FILE     compute a calibration from a raw data file (no compass)
   register [LIBRARY]         register the control (default: libTarsel.so beside tarselctl)
   unregister [LIBRARY]       remove the registration
 
@@ -66,15 +70,16 @@ Options:
   -b, --baud B               2400, 4800, 9600 or 19200 (default 19200)
       --json                 JSON objects, one per line, instead of tab-separated text
       --units                angles in degrees, tilt tangents as angles (default: raw values)
-      --count N              stream: stop after N events
+      --count N              stream: stop after N events; calibrate vref: N records
       --types T,T,...        stream: only these (HDG HDT XDR HPR CCD ASCII RCD RESET ALERT)
       --seconds S            stream: stop after S seconds; stats, log: listen S seconds
-                             first (default 1)
+                             first (default 1); calibrate: give up after S seconds
   -h, --help                 this text
 
 Exit status: 0 on success; the control's result on failure (10-28, its name
 on standard error, e.g. "TUNE_TIMEOUT: ..."); 2 bad usage; 3 the control
-cannot be loaded; 5 registration failed; 1 anything else.
+cannot be loaded; 4 a calibration failed (its state's name on standard
+error, e.g. "CAL_SETUP_ERR: ..."); 5 registration failed; 1 anything else.
 )";
 
 class UsageError : public std::runtime_error {
@@ -312,6 +317,18 @@ public:
         statsType = nmeaType;
         stats.assign(data.begin(), data.end());
     }
+    void CalibProgress(std::int32_t state, std::int16_t numVectors, std::int32_t rotation, std::int16_t graphX,
+                       std::int16_t graphY, std::int16_t magH) override
+    {
+        if (calibration.progress)
+            calibration.progress(state, numVectors, rotation, graphX, graphY, magH);
+    }
+    void CalibResults(std::span<const std::int16_t> compData, std::span<const double> fitData) override
+    {
+        if (calibration.results)
+            calibration.results(compData, fitData);
+    }
+    tarselctl::CalibrateEvents calibration;
 
     // ITarselUi: nobody to show anything to.
     void ShowAboutBox(const AboutBoxInfo& about) override
@@ -657,7 +674,8 @@ int run(int argc, char** argv)
     }
     if (o.command == "register" || o.command == "unregister")
         return commandRegister(o, out, o.command == "unregister");
-    static const char* const known[] = {"version", "get", "set", "rate", "query", "stream", "average", "stats", "log"};
+    static const char* const known[] = {"version", "get",   "set", "rate",     "query",
+                                        "stream",  "average", "stats", "log", "calibrate"};
     if (std::find(std::begin(known), std::end(known), o.command) == std::end(known))
         throw UsageError("unknown command \"" + o.command + "\"");
 
@@ -684,10 +702,13 @@ int run(int argc, char** argv)
     const Formatter formatter(c, o.units);
     host.setFormatter(&formatter);
     c.SetClientSite({&dispatcher, &host, &host});
-    c.SetCommBaud(static_cast<std::int32_t>(o.baud));
-    c.SetCommPort(static_cast<std::int16_t>(o.port));
-    if (c.CommPort() == 0)
-        return fail(TUNE_NO_IO_OBJECT, "SetCommPort", "cannot open " + c.PortOpenError());
+    const bool noPort = o.command == "calibrate" && tarselctl::calibrateNeedsNoPort(o.args);
+    if (!noPort) {
+        c.SetCommBaud(static_cast<std::int32_t>(o.baud));
+        c.SetCommPort(static_cast<std::int16_t>(o.port));
+        if (c.CommPort() == 0)
+            return fail(TUNE_NO_IO_OBJECT, "SetCommPort", "cannot open " + c.PortOpenError());
+    }
 
     if (o.command == "version")
         return commandVersion(c, o, out);
@@ -705,6 +726,14 @@ int run(int argc, char** argv)
         return commandAverage(c, o, out, host, dispatcher, formatter);
     if (o.command == "stats")
         return commandStats(c, o, out, dispatcher);
+    if (o.command == "calibrate") {
+        try {
+            return tarselctl::commandCalibrate(c, {o.args, o.seconds, o.count}, out, dispatcher, host.calibration,
+                                               g_stop);
+        } catch (const std::invalid_argument& e) {
+            throw UsageError(e.what());
+        }
+    }
     return commandLog(c, o, out, dispatcher);
 }
 

@@ -1,0 +1,525 @@
+#include "cal_engine.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "cal_results.h"
+#include "levelling.h"
+#include "offline.h"
+
+namespace tarsel {
+
+using namespace cal;
+
+namespace {
+
+std::int16_t clamp16(std::int64_t v) { return static_cast<std::int16_t>(std::clamp<std::int64_t>(v, -32768, 32767)); }
+
+bool isSampleMode(int mode) { return mode == 1 || mode == 2 || mode == 6; }
+
+int startStateFor(int mode)
+{
+    switch (mode) {
+    case 0: return CAL_COLLECT_START;
+    case 1: return CAL_SAMPLE_STOP;
+    case 2:
+    case 3:
+    case 6: return CAL_SAMPLE_IGNORE;
+    case 4: return CAL_CALCULATE;
+    case 5: return CAL_COLLECT_OK;
+    default: return CAL_SETUP_ERR;
+    }
+}
+
+}  // namespace
+
+CCalEngine::CCalEngine(int mode, CalEngineContext context)
+    : m_mode(mode), m_ctx(std::move(context)), m_clock(m_ctx.clock ? *m_ctx.clock : platform::Clock::system()),
+      m_settings(m_ctx.settings)
+{
+    if (!isKnownMode(mode))
+        return;
+    if (m_settings.isMagCal != 0)
+        m_settings.tiltAvgNum = 0;
+    // A sample needs CalSampleNum + 2 readings within the record array;
+    // a 3D or raw-vector run must end before the array is full.
+    m_settings.sampleNum = std::clamp<std::uint16_t>(m_settings.sampleNum, 1, kMaxRecords - 2);
+    m_settings.magCalVectors = std::min<std::uint16_t>(m_settings.magCalVectors, kMaxRecords - 1);
+
+    CCompassIo* io = m_ctx.io;
+    if (mode == 3) {
+        m_state = CAL_CONTINUE;
+        m_setup = {};
+        if (io) {
+            m_setup.vReference = io->params().current(ID_iMagVreference);
+            m_setup.serialNumber = static_cast<std::uint16_t>(io->params().current(ID_wUnitSerialNum));
+        }
+    } else if (io) {
+        calibrationSetup(*io, calibrationRateIndex(m_settings.rotateTime), m_save);
+        m_state = m_save.state;
+        m_setup.magXoffset = m_save.magXoffset;
+        m_setup.magYoffset = m_save.magYoffset;
+        m_setup.magZoffset = m_save.magZoffset;
+        m_setup.userZoffset = m_save.userZoffset;
+        m_setup.vReference = io->params().current(ID_iMagVreference);
+        m_setup.serialNumber = static_cast<std::uint16_t>(io->params().current(ID_wUnitSerialNum));
+    } else {
+        m_state = CAL_CONTINUE;
+        m_setup = m_ctx.detachedSetup;
+    }
+
+    if (m_state == CAL_CONTINUE) {
+        m_gapLimitMs = kReadingGapLimitMs;
+        // The results file belongs to offline processing; opening it (and so
+        // emptying it) in any other mode would only lose its last results.
+        if (mode == 3 && !m_settings.resultsFile.empty())
+            m_resultsFile = std::fopen(m_settings.resultsFile.c_str(), "w");
+        if (!m_settings.matrixFile.empty())
+            m_matrixFile = std::fopen(m_settings.matrixFile.c_str(), "a");
+        m_state = startStateFor(mode);
+        if (mode == 1 || mode == 2 || mode == 5 || mode == 6)
+            m_settings.tiltAvgNum = 0;
+        m_count = m_pointCount = 0;
+        m_rotation = 0;
+        // Until a fit succeeds the results say "no change": centre 0 and the
+        // compass's own offsets, so a host applying them writes nothing new.
+        m_comp = {};
+        m_comp[CD_USER_Z_OFFSET] = m_setup.userZoffset;
+        m_comp[CD_NEW_X_OFFSET] = m_setup.magXoffset;
+        m_comp[CD_NEW_Y_OFFSET] = m_setup.magYoffset;
+        m_comp[CD_NEW_Z_OFFSET] = m_setup.magZoffset;
+        m_fit = kNeutralFitData;
+        if (io && mode != 3)
+            io->attachCollector(this);
+    } else if (m_state == CAL_RESTORE) {
+        restoreCompassSettings(*io, m_save, m_ctx.restorePrompt);
+        m_state = CAL_SETUP_ERR;
+    }
+}
+
+CCalEngine::~CCalEngine()
+{
+    shutdown();
+    closeFiles();
+}
+
+void CCalEngine::shutdown()
+{
+    if (m_ctx.io && m_mode != 3)
+        restoreCompassSettings(*m_ctx.io, m_save, m_ctx.restorePrompt);
+}
+
+int CCalEngine::state() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_state;
+}
+
+CCalEngine::Snapshot CCalEngine::snapshot() const
+{
+    std::lock_guard lock(m_mutex);
+    return {m_state, m_count, m_pointCount, m_rotation, m_magH, m_pending};
+}
+
+std::span<const CalPoint> CCalEngine::points() const
+{
+    return {m_points.data(), static_cast<std::size_t>(m_pointCount)};
+}
+
+CordicResult CCalEngine::headingOf(const RawRecord& r) const
+{
+    switch (m_settings.isMagCal) {
+    case 2: return cordic(r.magX, r.magZ);
+    case 3: return cordic(r.magZ, r.magY);
+    default: return cordic(r.magX, r.magY);
+    }
+}
+
+void CCalEngine::collect(const CcdData& ccd)
+{
+    std::lock_guard lock(m_mutex);
+    const RawRecord rec{ccd.tanP, ccd.tanR, ccd.magX, ccd.magY, ccd.magZ};
+    if (m_mode == 4) {
+        m_records[0] = rec;
+        return;
+    }
+    if (m_state >= CAL_CALCULATE || !isKnownMode(m_mode) || m_mode == 3)
+        return;
+
+    const CordicResult hm = headingOf(rec);
+    if ((m_mode == 0 && m_state < CAL_COLLECT_OK) || m_state == CAL_SAMPLE_IGNORE) {
+        m_count = 0;
+    } else if (isSampleMode(m_mode) &&
+               (m_state == CAL_COLLECT_OVERFLOW_RESET || m_state == CAL_COLLECT_TIME_RESET)) {
+        // A gap or a full array spoils the sample being taken: start waiting
+        // for the next trigger, as the continuous mode restarts its turn.
+        m_count = 0;
+        m_state = m_mode == 1 ? CAL_SAMPLE_STOP : CAL_SAMPLE_IGNORE;
+    }
+    if (m_count < kMaxRecords)
+        m_records[static_cast<std::size_t>(m_count++)] = rec;
+
+    const std::int64_t now = m_clock.nowMs();
+    const std::int64_t gap = m_havePrev ? now - m_prevMs : 0;
+    m_prevMs = now;
+    m_havePrev = true;
+
+    if (m_mode == 5)
+        collect3D(rec, gap, ccd);
+    else
+        collectSample(rec, hm, gap, ccd.noHeading);
+}
+
+void CCalEngine::collectSample(const RawRecord&, const CordicResult& hm, std::int64_t gap, std::uint8_t)
+{
+    const int h = m_settings.tiltAvgNum;
+    if (m_count == 1) {
+        m_filtered = std::int32_t{hm.magnitude} * 256;
+        if (m_mode == 0 || m_pointCount == 0)
+            m_magH = hm.magnitude;
+        m_lastAngle = hm.angle;
+        if (m_mode == 0) {
+            m_fastSlow = 0;
+            m_rotation = 0;
+            m_state = CAL_COLLECT_START;
+            m_countdown = h;
+            return;
+        }
+        if (m_state == CAL_SAMPLE_DIRECTION_RESET) {
+            m_rotation = 0;
+            return;
+        }
+    }
+
+    if (m_count >= kMaxRecords) {
+        m_state = CAL_COLLECT_OVERFLOW_RESET;
+    } else if (m_gapLimitMs > 0 && gap > m_gapLimitMs) {
+        m_state = CAL_COLLECT_TIME_RESET;
+    } else if (m_count % 8 == 0) {
+        int d = static_cast<std::int16_t>(static_cast<std::uint16_t>(hm.angle - m_lastAngle));
+        m_lastAngle = hm.angle;
+        if (m_count == 8)
+            m_reverse = d < 0;
+        if (m_reverse)
+            d = -d;
+        if (m_count > h)
+            m_rotation += d;
+        if (m_mode == 0) {
+            if (d >= 350)
+                m_state = d >= 1001 ? CAL_COLLECT_SLOWER : CAL_COLLECT_OK;
+            else if (m_count < 32 && d < -400)
+                m_state = CAL_COLLECT_DIRECTION_RESET;
+            else
+                m_state = CAL_COLLECT_FASTER;
+        } else if (m_mode == 1) {
+            if (d < -180)
+                m_state = CAL_SAMPLE_DIRECTION_RESET;
+            else if (m_rotation >= 2500)
+                m_state = d < 90 ? CAL_SAMPLE_COLLECT : CAL_SAMPLE_STOP;
+            else
+                m_state = CAL_SAMPLE_ROTATE;
+        }
+        if (m_count >= 64 && m_mode != 2) {
+            const std::uint16_t old = headingOf(m_records[static_cast<std::size_t>(m_count - 64)]).angle;
+            int d64 = static_cast<std::int16_t>(static_cast<std::uint16_t>(hm.angle - old));
+            if (m_reverse)
+                d64 = -d64;
+            if (m_mode == 0) {
+                const int limit = m_settings.fastSlowMax;
+                if (d64 < 0)
+                    --m_fastSlow;
+                if (d64 < 2500) {
+                    if (--m_fastSlow < -limit)
+                        m_state = CAL_COLLECT_SLOW_RESET;
+                } else if (d64 > 14000) {
+                    if (++m_fastSlow > limit)
+                        m_state = CAL_COLLECT_FAST_RESET;
+                } else {
+                    m_fastSlow = 0;
+                }
+            } else if (d64 > 180) {
+                m_state = CAL_SAMPLE_STOP;
+            }
+        }
+    }
+
+    if (m_state >= CAL_COLLECT_OK) {
+        const std::int64_t tc = m_settings.magTC;
+        m_filtered = static_cast<std::int32_t>((tc * m_filtered + std::int64_t{hm.magnitude} * 256) / (tc + 1));
+        m_magH = static_cast<std::uint16_t>(m_filtered / 256);
+        if (m_count >= 16 && m_mode != 2) {
+            if (m_settings.isMagCal == 0) {
+                if (m_rotation > 65535) {
+                    if (m_countdown-- < 1) {
+                        m_state = CAL_CALCULATE;
+                        return;
+                    }
+                }
+                // A zero filtered field cannot be compared against: any field
+                // at all is then a jump.
+                const long dev = std::labs(long{hm.magnitude} - m_magH);
+                const bool jump = m_magH == 0 ? dev != 0 : dev * 1000 / m_magH > m_settings.maxMagDev;
+                if (jump)
+                    m_state = CAL_COLLECT_MAG_RESET;
+            } else if (m_count >= m_settings.magCalVectors) {
+                m_state = CAL_CALCULATE;
+            }
+        }
+    }
+}
+
+void CCalEngine::collect3D(const RawRecord& rec, std::int64_t gap, const CcdData& ccd)
+{
+    if (m_state < CAL_COLLECT_OK) {
+        m_records[0] = rec;
+        m_rotation += m_count;
+        m_count = 0;
+        m_state = CAL_COLLECT_OK;
+        return;
+    }
+    m_magH = static_cast<std::uint16_t>(ccd.magT);
+    if (ccd.noHeading && std::abs(ccd.tanP) < 30000 && std::abs(ccd.tanR) < 30000) {
+        --m_count;
+        ++m_rotation;  // counts dropped readings in this mode
+        return;
+    }
+    if (m_count < 2)
+        return;
+    if (m_count >= kMaxRecords) {
+        m_state = CAL_COLLECT_OVERFLOW_RESET;
+    } else if (m_gapLimitMs > 0 && gap > m_gapLimitMs) {
+        m_state = CAL_COLLECT_TIME_RESET;
+    } else {
+        const RawRecord& prev = m_records[static_cast<std::size_t>(m_count - 2)];
+        const int noise = m_settings.maxNoise;
+        if (std::abs(rec.magX - prev.magX) <= noise && std::abs(rec.magY - prev.magY) <= noise &&
+            std::abs(rec.magZ - prev.magZ) <= noise) {
+            --m_count;
+            ++m_rotation;
+        } else if (m_count >= m_settings.magCalVectors) {
+            m_state = CAL_CALCULATE;
+        }
+    }
+}
+
+void CCalEngine::progressStep()
+{
+    struct {
+        std::int32_t state;
+        std::int16_t a;
+        std::int32_t b;
+        std::int16_t x, y, m;
+    } p{};
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_state == CAL_RESULTS_READY || m_state == CAL_SETUP_ERR || m_mode == 3)
+            return;
+        if (m_mode == 4) {
+            const RawRecord r = m_records[0];
+            const Levelled l = levelField(r.magX, r.magY, -(double(m_setup.userZoffset) + r.magZ), r.tanP / 32768.0,
+                                          -r.tanR / 32768.0);
+            p = {m_state, r.tanP, r.tanR, l.x, l.y, negate16(l.z)};
+        } else {
+            const RawRecord& r = m_records[static_cast<std::size_t>(m_count > 0 ? m_count - 1 : 0)];
+            std::int32_t first, second;
+            switch (m_settings.isMagCal) {
+            case 2: first = -r.magZ, second = -r.magX; break;
+            case 3: first = r.magY, second = r.magZ; break;
+            default: first = r.magY, second = -r.magX; break;
+            }
+            const std::int32_t mh = m_magH;
+            p = {m_state,
+                 clamp16(m_count),
+                 m_rotation,
+                 mh ? clamp16(first * 16384 / mh) : std::int16_t{0},
+                 mh ? clamp16(second * 16384 / mh) : std::int16_t{0},
+                 static_cast<std::int16_t>(m_magH)};
+        }
+    }
+    if (m_ctx.sink)
+        m_ctx.sink->calibProgress(p.state, p.a, p.b, p.x, p.y, p.m);
+    if (m_mode == 4)
+        return;
+
+    bool finish = false;
+    {
+        std::lock_guard lock(m_mutex);
+        const int n = m_settings.sampleNum;
+        if (m_state == CAL_SAMPLE_COLLECT && m_count >= n + 2) {
+            if (m_pointCount < kMaxRecords) {
+                const auto window = std::span<const RawRecord>(m_records).subspan(2, static_cast<std::size_t>(n));
+                const auto k = static_cast<std::size_t>(m_pointCount);
+                if (manualSamplePoint(window, m_points[k], m_sampleRecords[k]))
+                    ++m_pointCount;
+            }
+            m_count = 0;
+            m_rotation = 0;
+            m_state = m_mode == 2 ? CAL_SAMPLE_IGNORE : CAL_SAMPLE_ROTATE;
+        }
+        if (m_state == CAL_CALCULATE || m_pending == CAL_FINISH)
+            finish = true;
+        else if (m_pending == CAL_TRIGGER_SAMPLE) {
+            // The sample averages what follows the trigger, the first two
+            // readings left out; in mode 6 the count would otherwise still
+            // hold the readings taken while turning to this heading.
+            m_state = CAL_SAMPLE_COLLECT;
+            m_count = 0;
+        }
+        else if (m_pending == CAL_REMOVE_LAST_SAMPLE && m_pointCount > 0)
+            --m_pointCount;
+        m_pending = 0;
+    }
+    if (finish)
+        finishRun();
+}
+
+int CCalEngine::command(int cmd)
+{
+    std::lock_guard lock(m_mutex);
+    switch (cmd) {
+    case CAL_TRIGGER_SAMPLE:
+        if (m_mode == 0)
+            return CAL_BAD_COMMAND;
+        m_pending = cmd;
+        return CAL_COMMAND_ASSERTED;
+    case CAL_FINISH:
+        if (m_mode == 0) {
+            if (m_rotation < 16500 || m_count < 4 * m_settings.tiltAvgNum)
+                return CAL_BAD_COMMAND;
+        } else if (m_mode == 5) {
+            if (m_count < 20)
+                return CAL_BAD_COMMAND;
+        } else {
+            if (m_pointCount < 7)
+                return CAL_BAD_COMMAND;
+            if (!spacingAdequate(std::span<const CalPoint>(m_points.data(), static_cast<std::size_t>(m_pointCount))))
+                return CAL_SAMPLE_ERROR;
+        }
+        m_pending = cmd;
+        return CAL_COMMAND_ASSERTED;
+    case CAL_REMOVE_LAST_SAMPLE:
+        m_pending = cmd;
+        return CAL_COMMAND_ASSERTED;
+    default:
+        return CAL_BAD_COMMAND;
+    }
+}
+
+void CCalEngine::finishRun()
+{
+    // Detaches the collector first, so the records stay as they are.
+    if (m_ctx.io)
+        restoreCompassSettings(*m_ctx.io, m_save, m_ctx.restorePrompt);
+    {
+        std::lock_guard lock(m_mutex);
+        computeResults();
+        m_state = CAL_RESULTS_READY;
+    }
+    fireResults();
+}
+
+void CCalEngine::fireResults()
+{
+    if (!m_ctx.sink)
+        return;
+    if (m_magCalResults)
+        m_ctx.sink->calibResults(m_magCalData, m_fit);
+    else
+        m_ctx.sink->calibResults(m_comp, m_fit);
+}
+
+void CCalEngine::computeResults()
+{
+    const auto now = m_clock.wallNow();
+    const auto records = std::span<const RawRecord>(m_records.data(), static_cast<std::size_t>(m_count));
+    const auto magCalOut = [this](std::span<const CalPoint> pts) {
+        const std::size_t n = std::min<std::size_t>(pts.size(), m_settings.magCalVectors);
+        m_magCalData.clear();
+        m_magCalData.reserve(n * 5);
+        for (std::size_t i = 0; i < n; ++i)
+            m_magCalData.insert(m_magCalData.end(), {pts[i].tanP, pts[i].negTanR, pts[i].x, pts[i].y, pts[i].z});
+        m_magCalResults = true;
+    };
+
+    if (m_mode == 5) {
+        std::array<CalPoint, kMaxRecords>& levelled = m_points;  // unused in this mode otherwise
+        const int n = continuousPoints(records, 0, false, levelled);
+        Fit3DInput in{records, std::span<const CalPoint>(levelled.data(), static_cast<std::size_t>(n)), m_setup,
+                      m_settings.maxTiltForVx10, m_settings.min3DzVar};
+        if (const auto r = apply3DFit(in, m_comp))
+            writeMatrixLine(matrixLine3D(matrixLinePrefix(m_setup.serialNumber, now), m_comp, r->zRef,
+                                         m_comp[CD_USER_Z_OFFSET]));
+        closeFiles();
+        return;
+    }
+
+    std::span<const CalPoint> pts;
+    std::span<const RawRecord> used;
+    bool sampleRecords = false;
+    if (m_mode == 0) {
+        const int h = m_settings.tiltAvgNum;
+        m_pointCount = continuousPoints(records, h, m_settings.isMagCal != 0, m_points);
+        pts = std::span<const CalPoint>(m_points.data(), static_cast<std::size_t>(m_pointCount));
+        if (m_pointCount > 0)
+            used = records.subspan(static_cast<std::size_t>(h), static_cast<std::size_t>(m_pointCount));
+    } else {
+        pts = std::span<const CalPoint>(m_points.data(), static_cast<std::size_t>(m_pointCount));
+        used = std::span<const RawRecord>(m_sampleRecords.data(), static_cast<std::size_t>(m_pointCount));
+        sampleRecords = true;
+    }
+    if (m_settings.isMagCal != 0) {
+        magCalOut(pts);
+        closeFiles();
+        return;
+    }
+    Fit2DInput in{pts, used, sampleRecords, m_setup, m_settings.maxTiltForVx10, std::nullopt};
+    if (const auto r = apply2DFit(in, m_comp, m_fit))
+        writeMatrixLine(matrixLine2D(matrixLinePrefix(m_setup.serialNumber, now), m_fit, m_comp, r->circle));
+    closeFiles();
+}
+
+void CCalEngine::runOffline()
+{
+    if (m_mode != 3 || m_state != CAL_SAMPLE_IGNORE)
+        return;
+    auto records = std::make_unique<std::array<RawRecord, kMaxRecords>>();
+    const int n = readRawDataFile(m_settings.rawDataFile, *records);
+    if (n < 0) {
+        closeFiles();
+        return;  // no raw data: nothing to do
+    }
+    OfflineInput in;
+    in.records = std::span<const RawRecord>(records->data(), static_cast<std::size_t>(n));
+    in.tiltAvgNum = m_settings.tiltAvgNum;
+    in.setup = m_setup;
+    in.maxTiltX10 = m_settings.maxTiltForVx10;
+    in.minZVariation = m_settings.min3DzVar;
+    in.now = m_clock.wallNow();
+    const OfflineOutput out = processOffline(in, m_comp, m_fit);
+    for (const std::string& line : out.matrixLines)
+        writeMatrixLine(line);
+    if (m_resultsFile)
+        for (const std::string& line : out.resultLines)
+            std::fputs(line.c_str(), m_resultsFile);
+    if (m_ctx.io)
+        m_ctx.io->params().setCurrent(ID_wUnitSerialNum, static_cast<std::int16_t>(kOfflineSerialNumber));
+    closeFiles();
+    fireResults();
+}
+
+void CCalEngine::writeMatrixLine(const std::string& line)
+{
+    if (m_matrixFile)
+        std::fputs(line.c_str(), m_matrixFile);
+}
+
+void CCalEngine::closeFiles()
+{
+    if (m_matrixFile)
+        std::fclose(m_matrixFile);
+    if (m_resultsFile)
+        std::fclose(m_resultsFile);
+    m_matrixFile = m_resultsFile = nullptr;
+}
+
+}  // namespace tarsel

@@ -1,0 +1,167 @@
+#pragma once
+// CCalEngine: one magnetic calibration run.
+//
+// A compass in a vehicle sees the vehicle's magnetism: hard iron shifts the
+// measured field by a constant vector, soft iron stretches it by an amount
+// that depends on the heading. The engine collects raw CCD readings while
+// the user turns the vehicle, watches the quality of the collection, and
+// then computes hard-iron offsets, a soft-iron matrix and quality figures
+// (cal_results.h). Modes:
+//
+//   0 continuous  one steady full turn; states 26 -> 23/24/25 -> 28 -> 29,
+//                 reset states 13-16, 18, 19 restart the collection
+//   1 automatic   (undeclared) a sample each time the turning stops
+//   2 manual      20 (ignoring) -> trigger -> 27 (averaging CalSampleNum
+//                 readings) -> 20 with one more point; finish -> 29
+//   6 manual      variant of 2 that also watches the turning and the field
+//   3 offline     a raw data file, processed at once (offline.h)
+//   4 vertical    28 throughout, streaming levelled components
+//   5 3D          free tumbling; 23 while collecting distinct vectors -> 28 -> 29
+//
+// Every state change happens in one of two places: the collector, on the
+// I/O thread, for each CCD sentence (integer work on fixed arrays, nothing
+// allocated), and the progress step, on the host's thread, for each
+// NOTIFY_CALIB that follows. Commands from the host set a pending command
+// that the next progress step consumes.
+//
+// Threading: collect() runs on the I/O thread; everything else on the
+// host's thread. A small lock keeps the two from seeing half a record or a
+// count and state from different readings; events are fired with it
+// released, so the host may call command() from its handlers.
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <vector>
+
+#include "cal_settings.h"
+#include "cal_types.h"
+#include "calib_setup.h"
+#include "cordic.h"
+#include "compass_io.h"
+#include "platform/clock.h"
+#include "tarsel/restore_prompt.h"
+
+namespace tarsel {
+
+// The control's events, fired on the host's thread.
+class ICalEventSink {
+public:
+    virtual void calibProgress(std::int32_t state, std::int16_t numVectors, std::int32_t rotation, std::int16_t graphX,
+                               std::int16_t graphY, std::int16_t magH) = 0;
+    // compData: 28 values, or with IsMagCal the raw points, five values each.
+    virtual void calibResults(std::span<const std::int16_t> compData, std::span<const double> fitData) = 0;
+
+protected:
+    ~ICalEventSink() = default;
+};
+
+struct CalEngineContext {
+    // The session with the compass. Without one (modes other than 3) the
+    // engine is detached: no set-up or restore, `detachedSetup` stands for
+    // what the set-up would have read, and the owner feeds collect() itself
+    // (replaying recorded readings).
+    CCompassIo* io = nullptr;
+    ICalEventSink* sink = nullptr;
+    IRestorePrompt* restorePrompt = nullptr;
+    const platform::Clock* clock = nullptr;  // the reading-gap check; system clock when null
+    cal::CalSettings settings;
+    cal::SetupValues detachedSetup;
+};
+
+class CCalEngine final : public ICcdCollector {
+public:
+    static constexpr std::int64_t kReadingGapLimitMs = 500;
+
+    // Reads nothing itself: the caller passes the settings. Runs the
+    // calibration set-up (modes other than 3); state() then tells how it went.
+    CCalEngine(int mode, CalEngineContext context);
+    // Restores the compass's settings if they are still saved.
+    ~CCalEngine();
+    CCalEngine(const CCalEngine&) = delete;
+    CCalEngine& operator=(const CCalEngine&) = delete;
+
+    static bool isKnownMode(int mode) { return mode >= 0 && mode <= 6; }
+
+    int mode() const { return m_mode; }
+    int state() const;
+
+    // I/O thread: one CCD sentence.
+    void collect(const CcdData& ccd) override;
+
+    // Host thread: one NOTIFY_CALIB.
+    void progressStep();
+    // Host thread: CAL_TRIGGER_SAMPLE, CAL_FINISH, CAL_REMOVE_LAST_SAMPLE
+    // (CAL_ABORT belongs to the owner, which deletes the engine).
+    int command(int cmd);
+    // Mode 3: reads the raw data file and computes; fires CalibResults.
+    void runOffline();
+    // Detaches from the compass and restores its settings now (an abort
+    // whose engine cannot be deleted yet).
+    void shutdown();
+
+    struct Snapshot {
+        int state = 0;
+        int readings = 0;
+        int points = 0;
+        std::int32_t rotation = 0;
+        std::uint16_t magH = 0;
+        int pending = 0;
+    };
+    Snapshot snapshot() const;
+    const cal::CompData& compData() const { return m_comp; }
+    const cal::FitData& fitData() const { return m_fit; }
+    std::span<const cal::CalPoint> points() const;
+    const cal::CalSettings& settings() const { return m_settings; }
+    const cal::SetupValues& setupValues() const { return m_setup; }
+
+private:
+    cal::CordicResult headingOf(const cal::RawRecord& r) const;
+    void collectSample(const cal::RawRecord& rec, const cal::CordicResult& hm, std::int64_t gap, std::uint8_t noHeading);
+    void collect3D(const cal::RawRecord& rec, std::int64_t gap, const CcdData& ccd);
+    void finishRun();
+    void computeResults();
+    void writeMatrixLine(const std::string& line);
+    void closeFiles();
+    void fireResults();
+
+    const int m_mode;
+    CalEngineContext m_ctx;
+    const platform::Clock& m_clock;
+    cal::CalSettings m_settings;
+    CalSettingsSave m_save;
+    cal::SetupValues m_setup;
+
+    mutable std::mutex m_mutex;
+    int m_state = CAL_SETUP_ERR;
+    int m_pending = 0;
+    int m_count = 0;
+    int m_pointCount = 0;
+    std::int32_t m_rotation = 0;
+    bool m_reverse = false;
+    std::uint16_t m_lastAngle = 0;
+    std::int32_t m_filtered = 0;  // magnitude x 256
+    std::uint16_t m_magH = 0;
+    int m_fastSlow = 0;
+    int m_countdown = 0;
+    std::int64_t m_prevMs = 0;
+    bool m_havePrev = false;
+    std::int64_t m_gapLimitMs = 0;
+
+    std::array<cal::RawRecord, cal::kMaxRecords> m_records{};
+    std::array<cal::CalPoint, cal::kMaxRecords> m_points{};
+    std::array<cal::RawRecord, cal::kMaxRecords> m_sampleRecords{};
+
+    cal::CompData m_comp{};
+    cal::FitData m_fit = cal::kNeutralFitData;
+    std::vector<std::int16_t> m_magCalData;  // IsMagCal results
+    bool m_magCalResults = false;
+
+    std::FILE* m_matrixFile = nullptr;
+    std::FILE* m_resultsFile = nullptr;
+};
+
+}  // namespace tarsel
