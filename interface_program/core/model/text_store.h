@@ -1,16 +1,13 @@
 #pragma once
-// The numbered-text store: every text the program shows is loaded by number.
-//
-// The store is a UTF-8 file shipped beside the executable and named after it
-// (Vantor32.RES). Each line holds a number, "=" and the text exactly as shown;
-// "\n", "\t" and "\\" in a text stand for a line break, a tab and a
-// backslash; lines starting with "#" and blank lines are ignored. A line in
-// any other shape is counted and skipped, so one damaged line costs one text,
-// never the store.
+// The numbered-text store: every text the program shows is loaded by number
+// from Vantor32.RES beside the executable (the format is platform::TextTable's).
+// This layer adds what the program tells its users when the store fails: the
+// error numbers they read to support.
 
 #include <filesystem>
 #include <string>
-#include <unordered_map>
+
+#include "platform/text_table.h"
 
 namespace vantor {
 
@@ -32,18 +29,15 @@ public:
     // Reads the whole store; on failure it stays empty and `error` says why
     // (kErrorFileNotFound when there is no such file).
     bool load(const std::filesystem::path& file, TextError& error);
-    // Parses store text; used by load() and by tests.
-    void parse(const std::string& content);
+    void parse(const std::string& content) { m_table.parse(content); }
 
-    bool isLoaded() const { return m_loaded; }
-    const std::string* find(int number) const;
-    std::size_t size() const { return m_texts.size(); }
-    std::size_t malformedLines() const { return m_malformed; }
+    bool isLoaded() const { return m_table.isLoaded(); }
+    const std::string* find(int number) const { return m_table.find(number); }
+    std::size_t size() const { return m_table.size(); }
+    std::size_t malformedLines() const { return m_table.malformedLines(); }
 
 private:
-    std::unordered_map<int, std::string> m_texts;
-    std::size_t m_malformed = 0;
-    bool m_loaded = false;
+    platform::TextTable m_table;
 };
 
 // The message that LoadText shows and logs when a text or picture cannot be

@@ -200,20 +200,6 @@ TEST(SeriesName, InsertsTheNumberBeforeTheExtension)
     EXPECT_EQ(seriesName("/d/a.b.txt", 12), "/d/a.b-12.txt");
 }
 
-TEST(TextStore, ParsesNumbersTextsAndEscapes)
-{
-    TextStore store;
-    store.parse("# comment\n101=Vantor Interface\r\n9117=Countdown to start:  \n9003=Line one\\nLine two\\tTab\\\\\n"
-                "\n  \nnot a line\nabc=def\n=x\n101=second copy\n808=Capture|Calibration\n");
-    ASSERT_NE(store.find(101), nullptr);
-    EXPECT_EQ(*store.find(101), "Vantor Interface");
-    EXPECT_EQ(*store.find(9117), "Countdown to start:  ") << "blanks at the end are part of a text";
-    EXPECT_EQ(*store.find(9003), "Line one\nLine two\tTab\\");
-    EXPECT_EQ(*store.find(808), "Capture|Calibration");
-    EXPECT_EQ(store.find(102), nullptr);
-    EXPECT_EQ(store.malformedLines(), 3u);
-}
-
 TEST(TextStore, MissingFileIsErrorFiftyThree)
 {
     testkit::ScopedTestHome home;
