@@ -401,16 +401,16 @@ void ProgramTest::placeholdersSayTheyAreNotAvailable()
     ProgramFixture f(kConnectedIni);
     Program& p = f.make();
     QCOMPARE(p.start(), Program::StartResult::Running);
-    for (const ChildSpec& spec : kChildSpecs) {
-        ChildWindow* w = p.children().open(spec.kind);
+    for (const ChildSpec& child : kChildSpecs) {
+        ChildWindow* w = p.children().open(child.kind);
         QVERIFY(w);
-        QVERIFY(p.state().windows.has(spec.bit));
+        QVERIFY(p.state().windows.has(child.bit));
         auto* note = w->findChild<QLabel*>("notAvailable");
         QVERIFY(note && note->isVisible());
         QCOMPARE(note->text(), QString("This window is not available yet in this version of the program."));
-        test::shoot(p.mainWindow(), QString("placeholder-%1").arg(spec.bit));
+        test::shoot(p.mainWindow(), QString("placeholder-%1").arg(child.bit));
         w->subWindow()->close();
-        QVERIFY(!p.state().windows.has(spec.bit));
+        QVERIFY(!p.state().windows.has(child.bit));
     }
 }
 

@@ -161,36 +161,36 @@ TEST(InvalidEntries, MessageListsTheFileAndTheKeys)
 TEST_F(ConfigTest, CaptureEntries)
 {
     const std::array<std::string, 7> names{"CCD", "HDG", "HDT", "HPR", "RCD", "XDR", "Ascii"};
-    CaptureSpecs specs;
+    CaptureSpecs capture;
     const fs::path dir = m_home.dataDir() / "CapturedData";
-    specs.setDefaults(dir, names);
-    EXPECT_EQ(specs.entries()[1].baseFile, dir / "HDG.txt");
-    EXPECT_EQ(specs.entries()[1].currentFile, dir / "HDG-1.txt");
-    EXPECT_EQ(specs.entries()[6].bit, kBitAscii);
-    EXPECT_EQ(specs.entries()[4].bit, kBitRCD);
+    capture.setDefaults(dir, names);
+    EXPECT_EQ(capture.entries()[1].baseFile, dir / "HDG.txt");
+    EXPECT_EQ(capture.entries()[1].currentFile, dir / "HDG-1.txt");
+    EXPECT_EQ(capture.entries()[6].bit, kBitAscii);
+    EXPECT_EQ(capture.entries()[4].bit, kBitRCD);
 
-    specs.read(config("[Capture]\n"
+    capture.read(config("[Capture]\n"
                       "HDG=1,0,0,3,2,/data/my,file.txt\n"
                       "HDT=1,10,1,5,1, /data/hdt.log \n"
                       "HPR=0,5,0\n"
                       "XDR=2,0,0,0,9\n"));
-    const CaptureSpec& hdg = specs.entries()[1];
+    const CaptureSpec& hdg = capture.entries()[1];
     EXPECT_EQ(hdg.seriesLength, 3);
     EXPECT_EQ(hdg.seriesIndex, 2);
     EXPECT_EQ(hdg.baseFile, "/data/my,file.txt");
     EXPECT_EQ(hdg.currentFile, "/data/my,file-2.txt");
-    const CaptureSpec& hdt = specs.entries()[2];
+    const CaptureSpec& hdt = capture.entries()[2];
     EXPECT_TRUE(hdt.append);
     EXPECT_EQ(hdt.countLimit, 10);
     EXPECT_EQ(hdt.currentFile, "/data/hdt.log") << "an appending entry writes its base file";
-    EXPECT_EQ(specs.entries()[3].baseFile, dir / "HPR.txt") << "fewer than four fields keep the defaults";
-    const CaptureSpec& xdr = specs.entries()[5];
+    EXPECT_EQ(capture.entries()[3].baseFile, dir / "HPR.txt") << "fewer than four fields keep the defaults";
+    const CaptureSpec& xdr = capture.entries()[5];
     EXPECT_EQ(xdr.seriesLength, 1) << "a series length below 1 is one file";
     EXPECT_EQ(xdr.seriesIndex, 1);
-    EXPECT_EQ(specs.enabledTypes, kBitHDG | kBitHDT);
-    EXPECT_EQ(specs.activeTypes, specs.enabledTypes);
-    EXPECT_FALSE(specs.captureOn);
-    EXPECT_EQ(specs.entryLine(1), "1,0,0,3,2,/data/my,file.txt");
+    EXPECT_EQ(capture.enabledTypes, kBitHDG | kBitHDT);
+    EXPECT_EQ(capture.activeTypes, capture.enabledTypes);
+    EXPECT_FALSE(capture.captureOn);
+    EXPECT_EQ(capture.entryLine(1), "1,0,0,3,2,/data/my,file.txt");
 }
 
 TEST(SeriesName, InsertsTheNumberBeforeTheExtension)

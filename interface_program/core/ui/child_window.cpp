@@ -215,7 +215,7 @@ ChildWindow* ChildWindows::open(ChildKind kind)
 PlaceholderWindow::PlaceholderWindow(Program& program, ChildKind kind) : ChildWindow(program, kind)
 {
     const QString caption = kind == ChildKind::CommLog ? program.qtext(101) + " " + program.qtext(500)
-                                                        : program.qtext(spec().captionText);
+                                                        : program.qtext(details().captionText);
     setWindowTitle(caption);
     auto* title = new QLabel(caption, this);
     QFont bold = title->font();

@@ -38,7 +38,7 @@ public:
     ~ChildWindow() override;
 
     ChildKind kind() const { return m_spec.kind; }
-    const ChildSpec& spec() const { return m_spec; }
+    const ChildSpec& details() const { return m_spec; }
     QMdiSubWindow* subWindow() const { return m_sub; }
 
     // Called once, when the window has been put into its sub-window.
