@@ -402,6 +402,7 @@ void ProgramTest::placeholdersSayTheyAreNotAvailable()
     Program& p = f.make();
     QCOMPARE(p.start(), Program::StartResult::Running);
     for (const ChildSpec& child : kChildSpecs) {
+        QVERIFY(p.children().hasBuilder(child.kind));  // every window is in the one table
         ChildWindow* w = p.children().open(child.kind);
         QVERIFY(w);
         QVERIFY(p.state().windows.has(child.bit));
