@@ -4,7 +4,6 @@
 #include <chrono>
 
 #include "platform/clock.h"
-#include "platform/locations.h"
 
 namespace nav_sim {
 
@@ -17,8 +16,6 @@ std::uint8_t garble(std::uint8_t b) { return static_cast<std::uint8_t>(0x80 | ((
 constexpr std::int64_t kIdleWaitMs = 250;
 }  // namespace
 
-std::filesystem::path defaultMagneticModelFile() { return platform::programDir() / "WMM2025.COF"; }
-
 Simulator::Simulator(const ModuleConfig& config)
     : m_config(config), m_module(std::make_unique<NavModule>(config, platform::Clock::system()))
 {
@@ -29,7 +26,7 @@ Simulator::~Simulator() { stop(); }
 bool Simulator::loadMagneticModel(std::string& error)
 {
     const std::filesystem::path file =
-        m_config.magneticModelFile.empty() ? defaultMagneticModelFile() : m_config.magneticModelFile;
+        m_config.magneticModelFile.empty() ? wmm::defaultCoefficientFile() : m_config.magneticModelFile;
     auto model = std::make_shared<MagneticModel>();
     const bool ok = model->load(file, error);
     std::lock_guard lock(m_mutex);

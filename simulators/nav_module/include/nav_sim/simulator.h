@@ -24,10 +24,6 @@
 
 namespace nav_sim {
 
-// Where the program looks for the coefficient file when none is named:
-// WMM2025.COF beside the executable (the build copies it there).
-std::filesystem::path defaultMagneticModelFile();
-
 struct LineState {
     int hostBaud = 0;                   // what the host has set on the line
     bool baudMatches = true;

@@ -20,7 +20,7 @@
 // At the poles the east component divides by sin(theta) = 0; there the
 // limit of P_n1 / sin(theta) is used, as only order 1 survives.
 
-#include "nav_sim/magnetic_model.h"
+#include "wmm/magnetic_model.h"
 
 #include <cmath>
 #include <fstream>
@@ -28,7 +28,9 @@
 #include <numbers>
 #include <sstream>
 
-namespace nav_sim {
+#include "platform/locations.h"
+
+namespace wmm {
 
 namespace {
 
@@ -239,4 +241,6 @@ double decimalYear(int year, int month, int day)
     return year + (dayOfYear - 1) / (leap ? 366.0 : 365.0);
 }
 
-}  // namespace nav_sim
+std::filesystem::path defaultCoefficientFile() { return platform::programDir() / "WMM2025.COF"; }
+
+}  // namespace wmm

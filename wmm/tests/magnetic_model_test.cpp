@@ -1,4 +1,4 @@
-#include "nav_sim/magnetic_model.h"
+#include "wmm/magnetic_model.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-using namespace nav_sim;
+using namespace wmm;
 
 namespace {
 

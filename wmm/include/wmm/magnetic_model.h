@@ -6,13 +6,20 @@
 // The coefficients are read at run time from the published coefficient
 // file (a header "epoch name date", rows "n m g h gdot hdot" in nT and
 // nT/year, closed by a line of 9s), so a new model is a new file.
+//
+// One evaluation serves both the navigation module simulator (its DWMM
+// answer and the field its sensors feel) and Orbisk (the declination it
+// shows beside the module's), so the two can be compared. No Qt.
+//
+// Threading: a loaded model is read-only; evaluate() may run on any number
+// of threads at once.
 
 #include <array>
 #include <filesystem>
 #include <iosfwd>
 #include <string>
 
-namespace nav_sim {
+namespace wmm {
 
 struct GeodeticPoint {
     double latitudeDeg = 0;   // north positive
@@ -60,4 +67,8 @@ private:
 // The decimal year of a calendar date at 0 h; NaN for a date that does not exist.
 double decimalYear(int year, int month, int day);
 
-}  // namespace nav_sim
+// Where programs look for the coefficients when none are named:
+// WMM2025.COF beside the executable (the build copies it there).
+std::filesystem::path defaultCoefficientFile();
+
+}  // namespace wmm
