@@ -8,12 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "demo_link/compass_link.h"
+#include "wendry/wendry_link.h"
 #include "link_test_support.h"
 #include "test_home.h"
 #include "wendry_sim/simulator.h"
 
 using namespace demo_link;
+using namespace wendry;
 using namespace std::chrono_literals;
 using demo_link::fakes::CatchUpWaiter;
 using demo_link::fakes::RecordingUi;
@@ -32,7 +33,7 @@ std::vector<std::string> texts(const std::vector<wendry_sim::ReceivedCommand>& c
 
 // A compass on port 3 and the demo's link to it, with waits that let the
 // compass catch up instead of taking their time.
-class CompassLinkTest : public ::testing::Test {
+class WendryLinkTest : public ::testing::Test {
 protected:
     void startCompass(wendry_sim::Config config)
     {
@@ -80,12 +81,31 @@ protected:
     std::size_t writtenBefore = 0;
     RecordingUi startup, gauges, view;
     CatchUpWaiter waiter{startup, [this] { return settled(); }};
-    CompassLink link{port, waiter};
+    WendryLink link{port, waiter};
 };
 
 }  // namespace
 
-TEST_F(CompassLinkTest, ConnectsToAWendry)
+TEST(IdentifyModel, Table)
+{
+    const struct {
+        const char* reply;
+        Identified result;
+    } cases[] = {
+        {"Kessom Wendry Electronic Compass (2.13)\r\n", Identified::Wendry},
+        {"Kessom Corvane Heading Sensor (1.07)\r\n", Identified::Corvane},
+        {"Kessom Wendry and Corvane (3.0)\r\n", Identified::Corvane},  // both: Corvane wins
+        {"Kessom Electronic Compass (2.13)\r\n", Identified::NoModel},
+        {"Wendry (2.13)\r\n", Identified::NoAnswer},                   // no maker's word
+        {"kessom Wendry\r\n", Identified::NoAnswer},                   // case matters
+        {"", Identified::NoAnswer},
+        {"12.3,4.5,6.7\r\nKessom Wendry (2.13)\r\n", Identified::Wendry},  // anywhere in the reply
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IdentifyModel(c.reply), c.result) << "reply \"" << c.reply << "\"";
+}
+
+TEST_F(WendryLinkTest, ConnectsToAWendry)
 {
     startCompass();
     EXPECT_EQ(connect(), Model::Wendry);
@@ -103,7 +123,7 @@ TEST_F(CompassLinkTest, ConnectsToAWendry)
     EXPECT_TRUE(port.rtsEnable());
 }
 
-TEST_F(CompassLinkTest, ConnectingToACorvaneSetsItLevelWithTheGaugesBusy)
+TEST_F(WendryLinkTest, ConnectingToACorvaneSetsItLevelWithTheGaugesBusy)
 {
     wendry_sim::Config config;
     config.model = wendry_sim::Model::Corvane;
@@ -119,7 +139,7 @@ TEST_F(CompassLinkTest, ConnectingToACorvaneSetsItLevelWithTheGaugesBusy)
     EXPECT_TRUE(startup.messages.empty());
 }
 
-TEST_F(CompassLinkTest, IdentificationFailuresEndTheProgram)
+TEST_F(WendryLinkTest, IdentificationFailuresEndTheProgram)
 {
     const struct {
         const char* name;
@@ -153,7 +173,7 @@ TEST_F(CompassLinkTest, IdentificationFailuresEndTheProgram)
     }
 }
 
-TEST_F(CompassLinkTest, BothModelNamesMeanCorvane)
+TEST_F(WendryLinkTest, BothModelNamesMeanCorvane)
 {
     wendry_sim::Config config;
     config.idText = "Kessom Wendry/Corvane Compass (3.01)";
@@ -164,7 +184,7 @@ TEST_F(CompassLinkTest, BothModelNamesMeanCorvane)
     EXPECT_EQ(texts(sim->commands()).at(4), "*l");
 }
 
-TEST_F(CompassLinkTest, APortThatCannotOpenIsReportedWithItsErrorText)
+TEST_F(WendryLinkTest, APortThatCannotOpenIsReportedWithItsErrorText)
 {
     startCompass();
     ::setenv("VANTOR_PORTS", "9=/dev/vantor-no-such-port", 1);
@@ -184,7 +204,7 @@ TEST_F(CompassLinkTest, APortThatCannotOpenIsReportedWithItsErrorText)
     EXPECT_TRUE(sim->commands().empty());
 }
 
-TEST_F(CompassLinkTest, FormatSwitchesWaitAsTheirRowSays)
+TEST_F(WendryLinkTest, FormatSwitchesWaitAsTheirRowSays)
 {
     startCompass();
     ASSERT_EQ(connect(), Model::Wendry);
@@ -226,7 +246,7 @@ TEST_F(CompassLinkTest, FormatSwitchesWaitAsTheirRowSays)
         EXPECT_TRUE(StrictNumber(field).has_value()) << field;
 }
 
-TEST_F(CompassLinkTest, AFormatSwitchThatGetsNoAnswerEndsTheProgram)
+TEST_F(WendryLinkTest, AFormatSwitchThatGetsNoAnswerEndsTheProgram)
 {
     wendry_sim::Config config;
     config.fault = wendry_sim::Fault::Silent;
@@ -240,7 +260,7 @@ TEST_F(CompassLinkTest, AFormatSwitchThatGetsNoAnswerEndsTheProgram)
     EXPECT_EQ(view.ended, 1);
 }
 
-TEST_F(CompassLinkTest, TheModeButtonFormTestsNothingAndKeepsReadLengthOne)
+TEST_F(WendryLinkTest, TheModeButtonFormTestsNothingAndKeepsReadLengthOne)
 {
     wendry_sim::Config config;
     config.fault = wendry_sim::Fault::Silent;
@@ -257,7 +277,7 @@ TEST_F(CompassLinkTest, TheModeButtonFormTestsNothingAndKeepsReadLengthOne)
     EXPECT_EQ(port.inputLen(), 1);
 }
 
-TEST_F(CompassLinkTest, ContinuousLinesHaveTheModelsFields)
+TEST_F(WendryLinkTest, ContinuousLinesHaveTheModelsFields)
 {
     startCompass(wendry_sim::Model::Corvane);
     ASSERT_EQ(connect(), Model::Corvane);
@@ -275,7 +295,7 @@ TEST_F(CompassLinkTest, ContinuousLinesHaveTheModelsFields)
     EXPECT_TRUE(StrictNumber(f.field[1]).has_value());
 }
 
-TEST_F(CompassLinkTest, OrientationRestartsTheCorvaneAndLeavesItQuiet)
+TEST_F(WendryLinkTest, OrientationRestartsTheCorvaneAndLeavesItQuiet)
 {
     startCompass(wendry_sim::Model::Corvane);
     ASSERT_EQ(connect(), Model::Corvane);
@@ -287,7 +307,7 @@ TEST_F(CompassLinkTest, OrientationRestartsTheCorvaneAndLeavesItQuiet)
     EXPECT_FALSE(sim->outputOn());
 }
 
-TEST_F(CompassLinkTest, ZeroingAsksFirstAndSendsNothingOnCancel)
+TEST_F(WendryLinkTest, ZeroingAsksFirstAndSendsNothingOnCancel)
 {
     wendry_sim::Config config;
     config.motion.pitchAmplitude = config.motion.rollAmplitude = config.motion.turnRate = 0;
@@ -314,7 +334,7 @@ TEST_F(CompassLinkTest, ZeroingAsksFirstAndSendsNothingOnCancel)
     EXPECT_NEAR(LenientNumber(f.field[2]), 0.0, 0.35);
 }
 
-TEST_F(CompassLinkTest, TheAboutBoxReadsTheFirmwareVersion)
+TEST_F(WendryLinkTest, TheAboutBoxReadsTheFirmwareVersion)
 {
     startCompass();
     ASSERT_EQ(connect(), Model::Wendry);
@@ -333,7 +353,7 @@ TEST_F(CompassLinkTest, TheAboutBoxReadsTheFirmwareVersion)
     EXPECT_EQ(link.readFirmwareVersion(view), "Kessom Wendry Electronic Compass V2");
 }
 
-TEST_F(CompassLinkTest, AQuietCompassEndsTheReadingLoopWithItsMessage)
+TEST_F(WendryLinkTest, AQuietCompassEndsTheReadingLoopWithItsMessage)
 {
     wendry_sim::Config config;
     config.stallAfter = 3;
@@ -353,7 +373,7 @@ TEST_F(CompassLinkTest, AQuietCompassEndsTheReadingLoopWithItsMessage)
     EXPECT_EQ(view.ended, 1);
 }
 
-TEST_F(CompassLinkTest, ALostLineIsASerialFailure)
+TEST_F(WendryLinkTest, ALostLineIsASerialFailure)
 {
     startCompass();
     ASSERT_EQ(connect(), Model::Wendry);
@@ -367,7 +387,7 @@ TEST_F(CompassLinkTest, ALostLineIsASerialFailure)
 
 // The one test that takes the sequence's time for real: the compass's own
 // boot time, the real wait routine and the real clock.
-TEST(CompassLinkRealTime, ConnectsWithTheRealWaits)
+TEST(WendryLinkRealTime, ConnectsWithTheRealWaits)
 {
     testkit::ScopedTestHome home;
     wendry_sim::Simulator sim;  // boots in 1.2 s, as the compass does
@@ -375,7 +395,7 @@ TEST(CompassLinkRealTime, ConnectsWithTheRealWaits)
     CommPort port;
     RecordingUi startup, gauges;
     DelayWaiter waiter(startup);
-    CompassLink link(port, waiter);
+    WendryLink link(port, waiter);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(link.connect({"3", "19200"}, startup, gauges), Model::Wendry);
     EXPECT_GE(std::chrono::steady_clock::now() - start, 3100ms);

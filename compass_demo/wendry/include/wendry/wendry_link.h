@@ -1,14 +1,21 @@
 #pragma once
 // The Wendry and Corvane compasses: their commands, the identification of
-// the model, and the fixed sequences the compass demo runs.
+// the model, and the fixed sequences the compass demo runs on the demos'
+// shared link.
 
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "demo_link/demo_link.h"
+#include "demo_link/read_places.h"
 
-namespace demo_link {
+namespace wendry {
+
+using demo_link::ConnectSettings;
+using demo_link::LinkUi;
+using demo_link::Message;
+using demo_link::ReadPlace;
 
 enum class Model { Wendry, Corvane };
 std::string_view ModelName(Model model);
@@ -33,10 +40,6 @@ inline constexpr std::string_view kCompassTitle = "Wendry Compass Demo";
 enum class Identified { NoAnswer, NoModel, Wendry, Corvane };
 // "Kessom" must be there; then "Corvane" wins over "Wendry" when both are.
 Identified IdentifyModel(std::string_view reply);
-
-// Where a line was awaited, for the message when it does not come.
-enum class ReadPlace { GaugeFirstSkip, GaugeSecondSkip, GaugeData, GraphSkip, GraphData, TextData, AboutLine };
-Message TimeoutMessage(ReadPlace place);
 
 Message CompassNotRespondingMessage();           // no "Kessom" at connection
 Message CompassNotRespondingCorrectlyMessage();  // no model name at connection
@@ -63,9 +66,12 @@ struct FormatSwitch {
     static FormatSwitch graphModeButton(std::string_view command) { return {command, 3000, 50, true}; }
 };
 
-class CompassLink : public DemoLink {
+class WendryLink : public demo_link::DemoLink {
 public:
-    CompassLink(CommPort& port, Waiter& waiter) : DemoLink(port, waiter, std::string(kCompassTitle)) {}
+    WendryLink(demo_link::CommPort& port, demo_link::Waiter& waiter)
+        : DemoLink(port, waiter, std::string(kCompassTitle))
+    {
+    }
 
     // The model found by connect(); Wendry until then.
     Model model() const { return m_model; }
@@ -95,9 +101,12 @@ public:
     // A line of continuous output (LF-terminated).
     std::optional<std::string> readLine(ReadPlace place, LinkUi& ui)
     {
-        return DemoLink::readLine(LF, TimeoutMessage(place), ui);
+        return DemoLink::readLine(demo_link::LF, demo_link::TimeoutMessage(place), ui);
     }
-    bool skipLine(ReadPlace place, LinkUi& ui) { return DemoLink::skipLine(LF, TimeoutMessage(place), ui); }
+    bool skipLine(ReadPlace place, LinkUi& ui)
+    {
+        return DemoLink::skipLine(demo_link::LF, demo_link::TimeoutMessage(place), ui);
+    }
 
     // The about box: restarts the compass and reads its first identification
     // line. The text between its first parentheses; the whole line (less its
@@ -108,4 +117,4 @@ private:
     Model m_model = Model::Wendry;
 };
 
-}  // namespace demo_link
+}  // namespace wendry

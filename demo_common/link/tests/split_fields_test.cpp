@@ -8,7 +8,6 @@
 #include <random>
 #include <string>
 
-#include "demo_link/compass_link.h"
 #include "demo_link/serial_helpers.h"
 
 using namespace demo_link;
@@ -97,25 +96,6 @@ TEST(StrictNumber, Table)
             EXPECT_DOUBLE_EQ(*got, *c.value) << "text \"" << c.text << "\"";
         }
     }
-}
-
-TEST(IdentifyModel, Table)
-{
-    const struct {
-        const char* reply;
-        Identified result;
-    } cases[] = {
-        {"Kessom Wendry Electronic Compass (2.13)\r\n", Identified::Wendry},
-        {"Kessom Corvane Heading Sensor (1.07)\r\n", Identified::Corvane},
-        {"Kessom Wendry and Corvane (3.0)\r\n", Identified::Corvane},  // both: Corvane wins
-        {"Kessom Electronic Compass (2.13)\r\n", Identified::NoModel},
-        {"Wendry (2.13)\r\n", Identified::NoAnswer},                   // no maker's word
-        {"kessom Wendry\r\n", Identified::NoAnswer},                   // case matters
-        {"", Identified::NoAnswer},
-        {"12.3,4.5,6.7\r\nKessom Wendry (2.13)\r\n", Identified::Wendry},  // anywhere in the reply
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(IdentifyModel(c.reply), c.result) << "reply \"" << c.reply << "\"";
 }
 
 TEST(TextInParentheses, Table)

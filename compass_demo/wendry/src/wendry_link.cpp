@@ -1,13 +1,13 @@
-#include "demo_link/compass_link.h"
+#include "wendry/wendry_link.h"
 
-namespace demo_link {
+namespace wendry {
+
+using demo_link::MessageIcon;
 
 namespace {
 
 const std::string kCommunicationProblem = "Communication Problem";
 const std::string kCheckSettings = "  Check Hardware and Communication Settings";
-const std::string kNoReadings = "Compass not responding, please check settings and connections.";
-const std::string kNoConnection = "Compass not responding, please check connections.";
 
 }  // namespace
 
@@ -15,28 +15,13 @@ std::string_view ModelName(Model model) { return model == Model::Corvane ? "Corv
 
 Identified IdentifyModel(std::string_view reply)
 {
-    if (!IdentifyReply(reply))
+    if (!demo_link::IdentifyReply(reply))
         return Identified::NoAnswer;
     if (reply.find("Corvane") != std::string_view::npos)
         return Identified::Corvane;
     if (reply.find("Wendry") != std::string_view::npos)
         return Identified::Wendry;
     return Identified::NoModel;
-}
-
-Message TimeoutMessage(ReadPlace place)
-{
-    const MessageIcon icon = MessageIcon::Exclamation;
-    switch (place) {
-    case ReadPlace::GaugeFirstSkip:
-    case ReadPlace::GraphSkip:
-    case ReadPlace::AboutLine: return {"Warning... no compass readings. 5", kNoReadings, icon};
-    case ReadPlace::GaugeSecondSkip: return {"Warning 5", kNoReadings, icon};
-    case ReadPlace::GaugeData:
-    case ReadPlace::GraphData: return {"Warning 6", kNoConnection, icon};
-    case ReadPlace::TextData: return {"Warning... no compass readings.", kNoReadings, icon};
-    }
-    return {"Warning", kNoReadings, icon};
 }
 
 Message CompassNotRespondingMessage()
@@ -71,7 +56,7 @@ Message ZeroConfirmMessage(ZeroAxis axis)
             MessageIcon::Exclamation};
 }
 
-std::optional<Model> CompassLink::connect(const ConnectSettings& settings, LinkUi& startup, LinkUi& gauges)
+std::optional<Model> WendryLink::connect(const ConnectSettings& settings, LinkUi& startup, LinkUi& gauges)
 {
     startup.setBusy(true);
     startup.setCommandsEnabled(false);
@@ -114,7 +99,7 @@ std::optional<Model> CompassLink::connect(const ConnectSettings& settings, LinkU
     return m_model;
 }
 
-bool CompassLink::switchFormat(const FormatSwitch& how, LinkUi& ui)
+bool WendryLink::switchFormat(const FormatSwitch& how, LinkUi& ui)
 {
     if (!how.modeButton && !setInputLen(0, ui))
         return false;
@@ -136,12 +121,12 @@ bool CompassLink::switchFormat(const FormatSwitch& how, LinkUi& ui)
         return false;
     if (how.modeButton)
         return clearInput(ui);
-    if (!IdentifyReply(reply))
+    if (!demo_link::IdentifyReply(reply))
         return fatal(ModelNotRespondingMessage(m_model), ui, true);
     return clearInput(ui) && setInputLen(1, ui);
 }
 
-bool CompassLink::setOrientation(Orientation orientation, LinkUi& ui)
+bool WendryLink::setOrientation(Orientation orientation, LinkUi& ui)
 {
     if (!send(orientation == Orientation::Level ? cmd::Level : cmd::Upright, ui))
         return false;
@@ -149,19 +134,19 @@ bool CompassLink::setOrientation(Orientation orientation, LinkUi& ui)
     return send(cmd::Toggle, ui) && discardAll(ui);
 }
 
-bool CompassLink::zero(ZeroAxis axis, LinkUi& ui)
+bool WendryLink::zero(ZeroAxis axis, LinkUi& ui)
 {
     if (!ui.confirm(ZeroConfirmMessage(axis)))
         return true;
     return send(axis == ZeroAxis::Pitch ? cmd::ZeroPitch : cmd::ZeroRoll, ui);
 }
 
-bool CompassLink::startOutput(LinkUi& ui)
+bool WendryLink::startOutput(LinkUi& ui)
 {
     return openIfClosed(ui) && send(cmd::Toggle, ui) && setInputLen(1, ui) && clearInput(ui);
 }
 
-std::optional<std::string> CompassLink::readFirmwareVersion(LinkUi& ui)
+std::optional<std::string> WendryLink::readFirmwareVersion(LinkUi& ui)
 {
     if (!clearInput(ui) || !send(cmd::Restart, ui))
         return std::nullopt;
@@ -171,10 +156,10 @@ std::optional<std::string> CompassLink::readFirmwareVersion(LinkUi& ui)
     delay(50);
     if (!setInputLen(1, ui))
         return std::nullopt;
-    std::optional<std::string> line = DemoLink::readLine(LF, TimeoutMessage(ReadPlace::AboutLine), ui);
+    std::optional<std::string> line = DemoLink::readLine(demo_link::LF, demo_link::TimeoutMessage(ReadPlace::AboutLine), ui);
     if (!line || !clearInput(ui))
         return std::nullopt;
-    if (auto version = TextInParentheses(*line))
+    if (auto version = demo_link::TextInParentheses(*line))
         return version;
     std::string_view whole = *line;
     while (!whole.empty() && (whole.back() == '\r' || whole.back() == '\n'))
@@ -182,4 +167,4 @@ std::optional<std::string> CompassLink::readFirmwareVersion(LinkUi& ui)
     return std::string(whole);
 }
 
-}  // namespace demo_link
+}  // namespace wendry
