@@ -52,22 +52,22 @@ public:
 IntroDialog::IntroDialog(Program& program, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
       m_program(program), m_port(new QLineEdit(this)), m_baud(new QComboBox(this)),
-      m_ok(new QPushButton(program.qtext(150), this)), m_cancel(new QPushButton(program.qtext(151), this))
+      m_ok(new QPushButton(program.qtext(TextId::OkButton), this)), m_cancel(new QPushButton(program.qtext(TextId::CancelButton), this))
 {
     m_program.state().windows.add(kWinIntro);
-    setWindowTitle(program.qtext(200));
+    setWindowTitle(program.qtext(TextId::IntroCaption));
     setWindowIcon(IconSet::programIcon());
     setModal(true);
 
     for (std::size_t i = 0; i < kBaudTable.size(); ++i)
         m_baud->addItem(QString::number(kBaudTable[i]), static_cast<int>(i));
-    m_port->setToolTip(program.qtext(202));
-    m_baud->setToolTip(program.qtext(204));
+    m_port->setToolTip(program.qtext(TextId::IntroPortTip));
+    m_baud->setToolTip(program.qtext(TextId::IntroBaudTip));
     m_port->installEventFilter(new SelectOnFocus(this));
 
-    auto* portLabel = new QLabel(program.qtext(201) + ":", this);
+    auto* portLabel = new QLabel(program.qtext(TextId::IntroPort) + ":", this);
     portLabel->setBuddy(m_port);
-    auto* baudLabel = new QLabel(program.qtext(203) + ":", this);
+    auto* baudLabel = new QLabel(program.qtext(TextId::IntroBaud) + ":", this);
     baudLabel->setBuddy(m_baud);
     auto* form = new QFormLayout;
     form->addRow(portLabel, m_port);
@@ -132,7 +132,7 @@ void IntroDialog::onOk()
 {
     const std::optional<int> port = parsePortText(m_port->text());
     if (!port) {
-        m_program.messages().report(9005, "", ReportKind::Warning);
+        m_program.messages().report(TextId::SpecifyPort, "", ReportKind::Warning);
         m_port->setText(m_rememberedPort);
         m_port->setFocus();
         m_port->selectAll();
@@ -163,7 +163,7 @@ void IntroDialog::reject()
     if (!m_cancel->isEnabled())
         return;  // a connection is being made
     if (!m_program.state().windows.has(kWinMain) &&
-        m_program.messages().ask(m_program.text(9003), MessageIcon::Question, MessageButtons::YesNo) !=
+        m_program.messages().ask(m_program.text(TextId::ExitQuestion), MessageIcon::Question, MessageButtons::YesNo) !=
             MessageAnswer::Yes)
         return;
     m_connected = false;

@@ -86,8 +86,8 @@ public:
     // ---- services
     ProgramState& state() { return m_state; }
     Messages& messages() { return *m_messages; }
-    std::string text(int number) { return m_messages->text(number); }
-    QString qtext(int number);
+    std::string text(TextId id) { return m_messages->text(id); }
+    QString qtext(TextId id);
     ConfigFile& config() override { return *m_config; }
     StartupSettings& settings() { return m_settings; }
     CompassLink& link() { return *m_link; }

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "core/texts/message_service.h"
+#include "core/texts/text_ids.h"
 
 namespace vantor {
 
@@ -38,14 +39,14 @@ public:
     void setProgramTitle(std::string title) { m_title = std::move(title); }
 
     // LoadText: the numbered text, or empty after reporting the failure.
-    std::string text(int number);
+    std::string text(TextId id);
     // The text followed by ":", as labels show it.
-    std::string label(int number) { return text(number) + ":"; }
+    std::string label(TextId id) { return text(id) + ":"; }
 
     // ReportMessage: the numbered text, a line break and the extra text (the
-    // text alone when the extra text is blank); number 0 reports the extra
-    // text alone, and nothing at all when that is blank too.
-    void report(int textNumber, const std::string& extra, ReportKind kind);
+    // text alone when the extra text is blank); TextId::None reports the
+    // extra text alone, and nothing at all when that is blank too.
+    void report(TextId id, const std::string& extra, ReportKind kind);
 
     // A box with the program title as caption.
     MessageAnswer ask(const std::string& text, MessageIcon icon, MessageButtons buttons);

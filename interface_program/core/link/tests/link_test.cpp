@@ -234,7 +234,7 @@ TEST_F(LinkTest, WrapperRetryAndMessages)
     // Error text 0: one call, no message.
     fake().calls.clear();
     fake().parameterResults[tarsel::ID_iDeviation] = {TUNE_TIMEOUT};
-    EXPECT_FALSE(m_link.readParameter(0, tarsel::ID_iDeviation, 0, value));
+    EXPECT_FALSE(m_link.readParameter(0, tarsel::ID_iDeviation, TextId::None, value));
     EXPECT_EQ(fake().calls, (std::vector<std::string>{"Get 41"}));
     EXPECT_EQ(m_boxes.count(), 0u);
 
@@ -242,14 +242,14 @@ TEST_F(LinkTest, WrapperRetryAndMessages)
     fake().calls.clear();
     fake().parameters[tarsel::ID_iDeviation] = 25;
     fake().parameterResults[tarsel::ID_iDeviation] = {TUNE_TIMEOUT};
-    EXPECT_TRUE(m_link.readParameter(0, tarsel::ID_iDeviation, 9038, value));
+    EXPECT_TRUE(m_link.readParameter(0, tarsel::ID_iDeviation, TextId::ReadDeviationFailed, value));
     EXPECT_EQ(value, 25);
     EXPECT_EQ(fake().calls.size(), 2u);
 
     // Two time-outs: a warning that is not logged a second time.
     const std::string before = logText();
     fake().parameterResults[tarsel::ID_iDeviation] = {TUNE_TIMEOUT, TUNE_TIMEOUT};
-    EXPECT_FALSE(m_link.readParameter(0, tarsel::ID_iDeviation, 9038, value));
+    EXPECT_FALSE(m_link.readParameter(0, tarsel::ID_iDeviation, TextId::ReadDeviationFailed, value));
     EXPECT_EQ(m_boxes.last().text, "Error reading Deviation angle\nError:  Timeout");
     EXPECT_EQ(m_boxes.last().icon, MessageIcon::Warning);
     EXPECT_EQ(logText().find("Error:  Timeout"), std::string::npos);
@@ -257,23 +257,23 @@ TEST_F(LinkTest, WrapperRetryAndMessages)
     // Any other result: a warning that is logged, no repetition.
     fake().calls.clear();
     fake().parameterResults[tarsel::ID_iVariation] = {tarsel::TUNE_WR_PROT};
-    EXPECT_FALSE(m_link.writeParameter(0, tarsel::ID_iVariation, 9070, 5));
+    EXPECT_FALSE(m_link.writeParameter(0, tarsel::ID_iVariation, TextId::WriteVariationFailed, 5));
     EXPECT_EQ(fake().calls.size(), 1u);
     EXPECT_EQ(m_boxes.last().text, "Error writing Variation angle\nError:  Write Protection Error");
     EXPECT_NE(logText().find("Error writing Variation angle\r\nError:  Write Protection Error"), std::string::npos);
 
     long rate = -1;
     fake().rates[tarsel::NMEA_HPR] = 300;
-    EXPECT_TRUE(m_link.readRate(0, NmeaType::HPR, 9028, rate));
+    EXPECT_TRUE(m_link.readRate(0, NmeaType::HPR, TextId::ReadHprRateFailed, rate));
     EXPECT_EQ(rate, 300);
-    EXPECT_TRUE(m_link.writeRate(0, NmeaType::HDT, 9051, 120));
+    EXPECT_TRUE(m_link.writeRate(0, NmeaType::HDT, TextId::WriteHdtRateFailed, 120));
     EXPECT_EQ(fake().rates[tarsel::NMEA_HDT], 120);
     EXPECT_EQ(m_host.busy, 0);
 
     // Down: nothing is called, failure.
     m_link.takeDown();
-    EXPECT_FALSE(m_link.readParameter(0, tarsel::ID_iDeviation, 9038, value));
-    EXPECT_FALSE(m_link.writeRate(0, NmeaType::HDT, 9051, 0));
+    EXPECT_FALSE(m_link.readParameter(0, tarsel::ID_iDeviation, TextId::ReadDeviationFailed, value));
+    EXPECT_FALSE(m_link.writeRate(0, NmeaType::HDT, TextId::WriteHdtRateFailed, 0));
 }
 
 TEST_F(LinkTest, EndedIoThreadIsToldOnceAndStopsTheProgram)
@@ -282,7 +282,7 @@ TEST_F(LinkTest, EndedIoThreadIsToldOnceAndStopsTheProgram)
     fake().parameterResults[tarsel::ID_iDeviation] = {tarsel::TUNE_THREAD_EXIT_ERROR};
     long value = 0;
     m_boxes.clear();
-    EXPECT_FALSE(m_link.readParameter(0, tarsel::ID_iDeviation, 9038, value));
+    EXPECT_FALSE(m_link.readParameter(0, tarsel::ID_iDeviation, TextId::ReadDeviationFailed, value));
     ASSERT_EQ(m_boxes.count(), 1u) << "the box of the ended thread, nothing more";
     EXPECT_EQ(m_boxes.last().text, "Problem reconnecting serial communication.\nExit program and restart program.");
     EXPECT_EQ(m_boxes.last().icon, MessageIcon::Error);
