@@ -194,6 +194,7 @@ Program::StartResult Program::start()
 
     m_link = std::make_unique<CompassLink>(CompassLink::Deps{m_state, m_settings, *m_messages, *m_commLog, m_units,
                                                              m_capture, *this, m_options.controls, m_dispatcher.get()});
+    m_connection = std::make_unique<ConnectionService>(*m_config, *m_link, m_units, m_state, *m_messages);
 
     if (!connectAtStart() || m_shuttingDown) {
         delete m_splash.data();
@@ -239,23 +240,11 @@ void Program::readExtendedCatalogue()
 
 bool Program::connectAtStart()
 {
-    UnitSlot& unit = m_units.at(0);
-    if (!m_state.altNameMode) {
-        const std::string port = m_config->read("Application", "Port");
-        const std::string baud = m_config->read("Application", "BaudIndex");
-        if (!port.empty())
-            unit.port = static_cast<int>(platform::leadingNumber(port));
-        if (!baud.empty() && baudForIndex(platform::leadingNumber(baud)))
-            unit.baudIndex = static_cast<int>(platform::leadingNumber(baud));
-        if (!port.empty()) {
-            if (m_link->createLink(0) && m_link->identify(0)) {
-                m_config->write("Application", "Port", std::to_string(unit.port));
-                m_config->write("Application", "BaudIndex", std::to_string(unit.baudIndex));
-                return true;
-            }
-            if (m_shuttingDown)
-                return false;
-        }
+    if (!m_state.altNameMode && m_connection->loadStored() == ConnectionService::Stored::Port) {
+        if (m_connection->connect(m_connection->current()))
+            return true;
+        if (m_shuttingDown)
+            return false;
     }
     return runIntroDialog();
 }
@@ -290,7 +279,15 @@ bool Program::openTuneLog()
 
 bool Program::runIntroDialog()
 {
-    IntroDialog dialog(*this, m_main);
+    // The dialog offers the stored choice, else port 1 at the unit's baud rate.
+    m_connection->loadStored();
+    IntroDialog dialog(*m_messages, m_state.windows, m_connection->current(),
+                       [this](const ConnectionSettings& chosen) {
+                           if (m_connection->connect(chosen))
+                               return IntroDialog::Attempt::Connected;
+                           return m_shuttingDown ? IntroDialog::Attempt::Ended : IntroDialog::Attempt::Failed;
+                       },
+                       m_main);
     m_intro = &dialog;
     // A box asked while starting shows over the splash; the dialog goes above it.
     dialog.exec();

@@ -53,6 +53,8 @@ private slots:
     void silentConnection();
     void introWithNonNumericPort();
     void introCancelAsksBeforeLeaving();
+    void unusableStoredPortAsksForOne_data();
+    void unusableStoredPortAsksForOne();
     void timeoutThenNoOpensWithoutCompass();
     void timeoutThenYesShowsTheStoredChoice();
     void connectCommandAfterStart();
@@ -184,6 +186,48 @@ void ProgramTest::introWithNonNumericPort()
     QVERIFY(f.ini().find("Port=7") != std::string::npos);
     QVERIFY(f.ini().find("BaudIndex=4") != std::string::npos);
     QVERIFY2(test::readFile(p.commLog().path()).find("Please specify communication port") != std::string::npos, "a warning of kind 2 is logged");
+}
+
+void ProgramTest::unusableStoredPortAsksForOne_data()
+{
+    QTest::addColumn<QString>("port");
+    QTest::newRow("text") << "abc";
+    QTest::newRow("zero") << "0";
+    QTest::newRow("negative") << "-3";
+    QTest::newRow("beyond 16 bits") << "2147483647";
+    QTest::newRow("beyond 32 bits") << "99999999999999999999";
+}
+
+void ProgramTest::unusableStoredPortAsksForOne()
+{
+    QFETCH(QString, port);
+    ProgramFixture f("[Application]\nPort=" + port.toStdString() + "\nBaudIndex=2\n");
+    Program& p = f.make();
+    QString shownPort;
+    int shownBaud = -1;
+    int triedBefore = -1;
+    std::size_t boxesBefore = 99;
+    test::IntroScript script(p, {[&](IntroDialog& d) {
+                                     shownPort = d.portBox()->text();
+                                     shownBaud = d.baudBox()->currentData().toInt();
+                                     triedBefore = f.fakes.created;
+                                     boxesBefore = f.boxes.count();
+                                     d.portBox()->setText("4");
+                                     d.okButton()->click();
+                                 }});
+    QCOMPARE(p.start(), Program::StartResult::Running);
+    QCOMPARE(script.done(), std::size_t(1));
+    QCOMPARE(triedBefore, 0);             // no connection is tried with it
+    QCOMPARE(boxesBefore, std::size_t(0));  // and no error box comes before the question
+    QCOMPARE(shownPort, QString("1"));
+    QCOMPARE(shownBaud, 2);  // the stored baud rate still counts
+    QVERIFY(p.currentUnit().state.connected);
+    QVERIFY(f.ini().find("Port=4") != std::string::npos);
+    const std::string log = test::readFile(p.commLog().path());
+    const std::string said = "[Application] Port=" + port.toStdString() + " in " +
+                             (f.programDir / "Vantor32.INI").string() + " is not a port number (1 to 32767); it is ignored.";
+    QVERIFY2(log.find(said) != std::string::npos, log.c_str());
+    QCOMPARE(log.find(said), log.rfind(said));  // said once
 }
 
 void ProgramTest::introCancelAsksBeforeLeaving()

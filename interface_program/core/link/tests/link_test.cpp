@@ -7,6 +7,7 @@
 #include "core/testing/fake_control.h"
 #include "core/capture/capture_specs.h"
 #include "core/link/compass_link.h"
+#include "core/link/connection.h"
 #include "core/link/result_text.h"
 #include "core/config/config_file.h"
 #include "core/logs/log_files.h"
@@ -445,6 +446,33 @@ TEST(Identity, VersionTextToIdString)
     EXPECT_EQ(identityFromVersion("Rev 7.05!x"), "v 7.05");
     EXPECT_EQ(identityFromVersion("#!"), "");
     EXPECT_EQ(identityFromVersion("!"), "");
+}
+
+TEST(Ports, EnteredAndStored)
+{
+    struct Case {
+        const char* text;
+        std::optional<int> entered;  // typed into the intro dialog
+        std::optional<int> stored;   // read from [Application] Port
+    };
+    const Case cases[] = {
+        {"3", 3, 3},
+        {" 12 ", 12, 12},
+        {"32767", 32767, 32767},
+        {"32768", std::nullopt, std::nullopt},
+        {"2147483647", std::nullopt, std::nullopt},
+        {"99999999999999999999", std::nullopt, std::nullopt},
+        {"0", std::nullopt, std::nullopt},
+        {"-3", std::nullopt, std::nullopt},
+        {"abc", std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt},
+        {"2.6", 3, 2},     // typed: rounded; stored: its leading number
+        {"5abc", std::nullopt, 5},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(parsePortEntry(c.text), c.entered) << "'" << c.text << "'";
+        EXPECT_EQ(parseStoredPort(c.text), c.stored) << "'" << c.text << "'";
+    }
 }
 
 }  // namespace
