@@ -13,6 +13,8 @@ std::string Messages::text(TextId id)
     const int number = vantor::number(id);
     if (const std::string* t = m_store.find(number))
         return *t;
+    if (!m_missingTold.insert(number).second)
+        return {};
     const TextError error =
         m_store.isLoaded()
             ? TextError{kErrorTextNotFound, "Resource with identifier '" + std::to_string(number) + "' not found"}

@@ -2,8 +2,9 @@
 // Numbered texts and reports to the user: LoadText and ReportMessage.
 //
 // Every text the program shows is loaded here by number. A text that cannot
-// be loaded is reported (a warning box and a line in the communication log)
-// and reads as empty. Reports go through the program's MessageService with
+// be loaded is reported once (a warning box and a line in the communication
+// log) and reads as empty, then and at every later use: a window that looks
+// its texts up again on every refresh must not raise a box each time. Reports go through the program's MessageService with
 // the program title as caption; the kind decides the box and whether the
 // text also goes to the communication log:
 //
@@ -15,6 +16,7 @@
 //   InfoQuiet     information icon    no
 //   WarningQuiet  warning icon        no
 
+#include <set>
 #include <string>
 
 #include "core/texts/message_service.h"
@@ -63,6 +65,7 @@ private:
     const TextStore& m_store;
     CommLog* m_log = nullptr;
     std::string m_title;
+    std::set<int> m_missingTold;  // texts whose failure has been reported
 };
 
 }  // namespace vantor

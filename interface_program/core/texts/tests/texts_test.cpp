@@ -143,5 +143,19 @@ TEST_F(MessagesTest, ReportTextShapes)
     EXPECT_NE(logText().find("Resource Type:\tText"), std::string::npos);
 }
 
+TEST_F(MessagesTest, MissingTextIsToldOnceAndReadsEmpty)
+{
+    EXPECT_EQ(m_messages.text(TextId{4242}), "");
+    EXPECT_EQ(m_messages.text(TextId{4242}), "");
+    EXPECT_EQ(m_messages.label(TextId{4242}), ":");
+    EXPECT_EQ(m_messages.text(TextId{4343}), "");
+    ASSERT_EQ(m_boxes.count(), 2u) << "one box per missing text";
+    EXPECT_NE(m_boxes.shown()[0].text.find("'4242' not found"), std::string::npos);
+    EXPECT_NE(m_boxes.shown()[1].text.find("'4343' not found"), std::string::npos);
+    const std::string log = logText();
+    EXPECT_EQ(log.find("'4242' not found"), log.rfind("'4242' not found")) << "logged once";
+    EXPECT_EQ(m_messages.text(TextId::ProgramTitle), "Tarsel");
+}
+
 }  // namespace
 }  // namespace vantor
