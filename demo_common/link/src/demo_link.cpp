@@ -13,7 +13,6 @@ bool DemoLink::fail(const platform::Status& status, LinkUi& ui, MessageIcon icon
 {
     if (m_abandoned)
         return false;
-    m_abandoned = true;
     ui.showMessage({m_title, status.message(), icon});
     ui.endProgram();
     return false;
@@ -23,7 +22,6 @@ bool DemoLink::fatal(const Message& message, LinkUi& ui, bool hideWindowFirst)
 {
     if (m_abandoned)
         return false;
-    m_abandoned = true;
     if (hideWindowFirst)
         ui.hideWindow();
     ui.showMessage(message);
