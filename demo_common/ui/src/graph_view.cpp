@@ -116,8 +116,11 @@ void GraphView::applyMode(const demo_views::ChartMode& mode)
     m_chart->setUnitsCaption(QString::fromStdString(mode.units));
     m_chart->setLimits(mode.lower, mode.upper);
     for (int c = 0; c < demo_views::kChannels; ++c) {
+        const bool used = !mode.labels[std::size_t(c)].empty();
         m_labels[std::size_t(c)]->setText(QString::fromStdString(mode.labels[std::size_t(c)]));
         m_boxes[std::size_t(c)]->clear();
+        // A box the mode does not use would only look like a missing value.
+        m_boxes[std::size_t(c)]->setVisible(used);
         m_chart->setChannelName(c, QString::fromStdString(m_model.channelName(c)));
         m_chart->setChannelVisible(c, mode.fed[std::size_t(c)] && m_model.shown(c));
     }
