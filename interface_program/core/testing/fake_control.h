@@ -4,6 +4,7 @@
 // matter more than a compass. Tests against the real control and the
 // simulator cover the conversation itself.
 
+#include <array>
 #include <deque>
 #include <functional>
 #include <map>
@@ -27,6 +28,8 @@ public:
     bool portOpens = true;
     std::string portError = "permission denied: join the group dialout";
     std::int32_t firmwareRev = 205;
+    std::array<std::int16_t, 6> hpr{};  // heading, status, pitch, status, roll, status
+    std::deque<int> hprResults;         // one per GetHPR; then TUNE_SUCCESS
     bool anglesX10 = true;
 
     // ---- what happened
@@ -152,10 +155,18 @@ public:
     {
         return tarsel::TUNE_SUCCESS;
     }
-    std::int16_t GetHPR(std::int16_t*, std::int16_t*, std::int16_t*, std::int16_t*, std::int16_t*,
-                        std::int16_t*) noexcept override
+    std::int16_t GetHPR(std::int16_t* h, std::int16_t* hs, std::int16_t* p, std::int16_t* ps, std::int16_t* r,
+                        std::int16_t* rs) noexcept override
     {
-        return tarsel::TUNE_SUCCESS;
+        note("GetHPR");
+        const int result = next(hprResults);
+        if (result == tarsel::TUNE_SUCCESS) {
+            std::int16_t* out[] = {h, hs, p, ps, r, rs};
+            for (std::size_t i = 0; i < 6; ++i)
+                if (out[i])
+                    *out[i] = hpr[i];
+        }
+        return static_cast<std::int16_t>(result);
     }
     std::int16_t GetXDR(std::int16_t*, std::int16_t*, std::int16_t*, std::int16_t*, std::int16_t*, std::int16_t*,
                         std::int16_t*) noexcept override
