@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/shell/child_windows.h"
+#include "core/shell/help_topics.h"
 
 namespace vantor {
 
@@ -37,6 +38,10 @@ public:
     virtual OpenWindows& openWindows() = 0;
     virtual ConfigFile& config() = 0;
     virtual void closeNotice() = 0;
+    // PauseSeconds: waits while window events run.
+    virtual void pauseSeconds(double seconds) = 0;
+    // Opens the help at a topic (or says that the help is not installed).
+    virtual void showHelp(HelpTopic topic) = 0;
 };
 
 // Everything a child window's builder may hand on to the window it builds.

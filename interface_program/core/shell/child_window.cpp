@@ -103,6 +103,10 @@ void ChildWindow::mousePressEvent(QMouseEvent* event)
 
 void ChildWindow::closeEvent(QCloseEvent* event)
 {
+    if (!m_unloaded && !queryUnload()) {
+        event->ignore();
+        return;
+    }
     if (!m_unloaded) {
         onUnload();
         if (m_sub) {

@@ -36,7 +36,7 @@ inline constexpr std::array<ChildSpec, 9> kChildSpecs{{
     {ChildKind::CaptureOptions, kWinCaptureOptions, TextId::CaptureOptionsCaption, 8040, 5424},
     {ChildKind::CommLog, kWinCommLog, TextId::CommLogCaption, 7044, 4344},
     {ChildKind::TuneLog, kWinTuneLog, TextId::TuneLogCaption, 8928, 4092},
-    {ChildKind::Tune, kWinTune, TextId::TuneCaption, 7200, 5892},
+    {ChildKind::Tune, kWinTune, TextId::TuneCaption, 10200, 8400},
     {ChildKind::Calibration, kWinCalibration, TextId::CalibrationCaption, 8640, 6240},
     {ChildKind::ZReference, kWinZReference, TextId::ZReferenceCaption, 8616, 4800},
     {ChildKind::Extended, kWinExtended, TextId::ExtendedCaption, 6564, 4080},

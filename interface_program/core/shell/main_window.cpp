@@ -1,5 +1,7 @@
 #include "core/shell/main_window.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -431,13 +433,7 @@ void MainWindow::showAbout()
 
 void MainWindow::openHelp()
 {
-    const std::filesystem::path file = m_program.helpFile();
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(file, ec) &&
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file.string()))))
-        return;
-    m_program.messages().ask(m_program.text(TextId::HelpNotInstalled) + "\n" + file.string(), MessageIcon::Information,
-                             MessageButtons::Ok);
+    m_program.showHelp(HelpTopic::Contents);
 }
 
 void MainWindow::rebuildWindowMenu()
@@ -500,6 +496,17 @@ void MainWindow::closeEvent(QCloseEvent* event)
     m_program.closeNotice();
     // Children unload first, each saving its own placement.
     m_area->closeAllSubWindows();
+    // A child that asked and was told Cancel keeps the program open.
+    const auto stillOpen = [](QMdiSubWindow* sub) {
+        const auto* w = qobject_cast<ChildWindow*>(sub->widget());
+        return w && !w->unloaded();
+    };
+    const QList<QMdiSubWindow*> children = m_area->subWindowList();
+    if (std::any_of(children.begin(), children.end(), stillOpen)) {
+        m_closing = false;
+        event->ignore();
+        return;
+    }
     savePlacement();
     m_program.state().windows.remove(kWinMain);
     event->accept();

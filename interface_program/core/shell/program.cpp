@@ -1,11 +1,13 @@
 #include "core/shell/program.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QEventLoop>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QTimer>
+#include <QUrl>
 
 #include "core/config/text_util.h"
 #include "platform/clock.h"
@@ -386,6 +388,18 @@ void Program::pauseSeconds(double seconds)
     QEventLoop loop;
     QTimer::singleShot(static_cast<int>(seconds * 1000), &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+void Program::showHelp(HelpTopic topic)
+{
+    // The help file is opened as a whole; its topics are mapped when it arrives.
+    (void)topic;
+    const std::filesystem::path file = m_helpFile;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(file, ec) &&
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file.string()))))
+        return;
+    m_messages->ask(text(TextId::HelpNotInstalled) + "\n" + file.string(), MessageIcon::Information, MessageButtons::Ok);
 }
 
 // ---- Shutdown ---------------------------------------------------------------------
