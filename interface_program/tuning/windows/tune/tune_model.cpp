@@ -9,6 +9,7 @@
 #include "core/link/unit_state.h"
 #include "core/logs/log_files.h"
 #include "core/texts/messages.h"
+#include "tuning/settings/baud_change.h"
 #include "tuning/settings/setting_values.h"
 
 namespace vantor {
@@ -179,16 +180,8 @@ bool TuneModel::magLimitInOrder(Setting s) const
 
 void TuneModel::followBaud(int position)
 {
-    // The compass takes its new rate when it restarts; the link follows it there.
-    const int unit = unitIndex();
     m_host.setBusy(true);
-    m_d.link.forceReset(unit);
-    m_host.pauseSeconds(1);
-    if (tarsel::ITarselControl* control = m_d.link.control(unit))
-        control->SetCommBaud(kBaudTable[static_cast<std::size_t>(position)]);
-    m_d.link.unit(unit).baudIndex = position;
-    m_d.config.write("Application", "BaudIndex", std::to_string(position));
-    m_d.link.host().refreshCommandStates();
+    followBaudChange(m_d.link, m_d.config, unitIndex(), position, [this](double s) { m_host.pauseSeconds(s); });
     m_host.pauseSeconds(1);
     m_host.setBusy(false);
 }
