@@ -1,6 +1,8 @@
 #include "tuning/windows/tune/tune_window.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,6 +20,12 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include "core/capture/capture_control.h"
 #include "core/capture/capture_specs.h"
 #include "core/config/config_file.h"
@@ -26,7 +34,9 @@
 #include "core/config/startup_settings.h"
 #include "core/config/text_util.h"
 #include "core/link/compass_link.h"
+#include "core/shell/hidden_window.h"
 #include "core/texts/messages.h"
+#include "tarsel/kvx_ids.h"
 #include "tuning/settings/setting_values.h"
 
 namespace vantor {
@@ -125,6 +135,9 @@ TuneWindow::TuneWindow(const WindowServices& s)
       m_captureControl(s.captureControl)
 {
     TuneDeps deps{s.link, s.messages, s.state, s.config, s.tuneLog, s.settings.accessLevel};
+    m_transfer = std::make_unique<SettingsTransfer>(s.link, s.messages, s.state.currentUnit, s.settings.accessLevel,
+                                                    s.tuneLog, deps.now);
+    m_link = &s.link;
     TuneHost& host = *this;
     m_model = std::make_unique<TuneModel>(deps, host);
 
@@ -136,7 +149,13 @@ TuneWindow::TuneWindow(const WindowServices& s)
 
     m_close = new QPushButton(qtext(TextId::CloseButton), this);
     m_close->setObjectName("cmdCancel");
+    m_save = new QPushButton(qtext(TextId::SaveSettingsButton), this);
+    m_save->setObjectName("cmdSaveSettings");
+    m_load = new QPushButton(qtext(TextId::LoadSettingsButton), this);
+    m_load->setObjectName("cmdLoadSettings");
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_save);
+    buttons->addWidget(m_load);
     buttons->addStretch();
     buttons->addWidget(m_close);
     auto* layout = new QVBoxLayout(this);
@@ -435,6 +454,8 @@ void TuneWindow::wire()
     }
     connect(m_tabs, &QTabWidget::currentChanged, this, &TuneWindow::tabChanged);
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_save, &QPushButton::clicked, this, &TuneWindow::saveSettings);
+    connect(m_load, &QPushButton::clicked, this, &TuneWindow::loadSettings);
     connect(m_autoZero, &QPushButton::clicked, this, &TuneWindow::autoZero);
     connect(m_revert, &QPushButton::clicked, this, &TuneWindow::revertOffsets);
     const auto zeroChoice = [this] {
@@ -782,9 +803,96 @@ void TuneWindow::recordClicked(bool down)
     showCapture();
 }
 
-void TuneWindow::saveSettings() {}
+QString TuneWindow::chooseFile(bool save, const QString& proposed)
+{
+    if (m_chooseFile)
+        return m_chooseFile(save, proposed);
+    const QString filter = qtext(TextId::SettingsFileFilter);
+    if (save)
+        return HiddenWindow::chooseSaveFile(this, qtext(TextId::SaveSettingsCaption), QDir::homePath(), proposed, filter);
+    return QFileDialog::getOpenFileName(this, qtext(TextId::LoadSettingsCaption), QDir::homePath(), filter);
+}
 
-void TuneWindow::loadSettings() {}
+void TuneWindow::saveSettings()
+{
+    m_frame.closeNotice();
+    const QString path = chooseFile(true, QString::fromStdString(m_transfer->proposedName()));
+    if (path.isEmpty())
+        return;
+    setBusy(true);
+    const tarsel::settings::SettingsFile file = m_transfer->readCompass();
+    setBusy(false);
+    const std::string text = tarsel::settings::format(file);
+    std::ofstream out(std::filesystem::path(path.toStdString()), std::ios::binary | std::ios::trunc);
+    out << text;
+    out.flush();
+    if (!out) {
+        m_messages.report(TextId::SettingsFileUnwritable, path.toStdString() + "\n" + std::strerror(errno),
+                          ReportKind::Warning);
+        return;
+    }
+    std::string notRead;
+    for (const tarsel::settings::Row& row : file.rows)
+        if (!row.value)
+            notRead += std::string("\n  ") + tarsel::kKvxIds[static_cast<std::size_t>(row.id)].name + ":  " + row.why;
+    std::string message = m_messages.text(TextId::SettingsSaved) + "\n" + path.toStdString();
+    if (!notRead.empty())
+        message += "\n\n" + m_messages.text(TextId::SettingsNotRead) + notRead;
+    m_messages.report(TextId::None, message, notRead.empty() ? ReportKind::InfoQuiet : ReportKind::WarningQuiet);
+}
+
+void TuneWindow::loadSettings()
+{
+    m_frame.closeNotice();
+    const QString path = chooseFile(false, QString());
+    if (path.isEmpty())
+        return;
+    std::ifstream in(std::filesystem::path(path.toStdString()), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!in) {
+        m_messages.report(TextId::SettingsFileUnreadable, path.toStdString() + "\n" + std::strerror(errno),
+                          ReportKind::Warning);
+        return;
+    }
+    setBusy(true);
+    const SettingsTransfer::Preview preview = m_transfer->prepare(text.str());
+    setBusy(false);
+    if (!preview.parsed.ok()) {
+        m_messages.report(TextId::SettingsFileUnreadable, path.toStdString() + "\n" + preview.parsed.error,
+                          ReportKind::Warning);
+        return;
+    }
+    if (!preview.readError.empty()) {
+        m_messages.report(TextId::RestoreReadFailed, "Error:  " + preview.readError, ReportKind::Warning);
+        return;
+    }
+    const std::string question = m_transfer->previewText(preview);
+    if (preview.plan.writes.empty()) {
+        m_messages.report(TextId::None, question, ReportKind::InfoQuiet);
+        return;
+    }
+    if (m_messages.ask(question, MessageIcon::Question, MessageButtons::YesNo) != MessageAnswer::Yes)
+        return;
+    setBusy(true);
+    const SettingsTransfer::Outcome outcome = m_transfer->write(preview.plan);
+    // What the program knows of the unit (mode, units, rates) is read afresh.
+    const int unit = m_state.currentUnit;
+    m_link->identify(unit);
+    m_link->host().refreshCommandStates();
+    ratesChanged();
+    setBusy(false);
+    std::string report = m_messages.text(TextId::RestoreDone) + " " + std::to_string(outcome.written);
+    if (!outcome.failed.empty()) {
+        report += "\n\n" + m_messages.text(TextId::RestoreFailed);
+        for (const auto& r : outcome.failed)
+            report += "\n  " + r.name + ":  " + r.reason;
+    }
+    m_messages.report(TextId::None, report, outcome.failed.empty() ? ReportKind::InfoQuiet : ReportKind::Warning);
+    const auto tab = static_cast<TuneTab>(m_tabs->currentIndex());
+    m_model->showTab(tab);
+    showTab(tab);
+}
 
 // ---- keys -------------------------------------------------------------------------------
 

@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "core/shell/child_window.h"
+#include "tuning/windows/tune/settings_transfer.h"
 #include "tuning/windows/tune/tune_model.h"
 
 class QButtonGroup;
@@ -108,6 +109,7 @@ private:
     void captureChoice(std::size_t row, bool yes);
     bool captureCount(std::size_t row);
     void recordClicked(bool down);
+    QString chooseFile(bool save, const QString& proposed);
     void saveSettings();
     void loadSettings();
 
@@ -118,6 +120,8 @@ private:
     CaptureSpecs& m_capture;
     CaptureControl& m_captureControl;
     std::unique_ptr<TuneModel> m_model;
+    std::unique_ptr<SettingsTransfer> m_transfer;
+    CompassLink* m_link = nullptr;
 
     QTabWidget* m_tabs = nullptr;
     std::map<Setting, RowWidgets> m_rows;

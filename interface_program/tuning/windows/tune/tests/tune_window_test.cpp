@@ -94,6 +94,9 @@ private slots:
     void helpButtonsGoToTheirTopic();
     void rateChangeReachesTheCompass();
     void baudChangeTakesTheLinkAlong();
+    void savedSettingsRestoreIdentically();
+    void restoreRefusesBadRowsAndAsksFirst();
+    void restoreOntoAnotherCompassAtLevelZero();
 };
 
 void TuneWindowTest::everyTabShowsTheCompassValues()
@@ -335,6 +338,136 @@ void TuneWindowTest::baudChangeTakesTheLinkAlong()
     QCOMPARE(f.boxes.count(), std::size_t(0));
     QCOMPARE(text(w, "txtDeviation"), QString("0.0"));
     QVERIFY(hasLine(f.tuneLog(), "Baud Rate", "19200", "9600", ""));
+}
+
+namespace {
+
+std::vector<int> snapshot(const sim::CompassSimulator& s)
+{
+    std::vector<int> values;
+    for (int id = 0; id < 81; ++id)
+        values.push_back(s.parameter(id));
+    return values;
+}
+
+// Saves the compass's settings through the window into `path`.
+void save(TuneWindow* w, const std::filesystem::path& path)
+{
+    w->setFileChooser([path](bool forSaving, const QString&) {
+        return forSaving ? QString::fromStdString(path.string()) : QString();
+    });
+    w->findChild<QPushButton*>("cmdSaveSettings")->click();
+}
+
+void load(TuneWindow* w, const std::filesystem::path& path)
+{
+    w->setFileChooser([path](bool forSaving, const QString&) {
+        return forSaving ? QString() : QString::fromStdString(path.string());
+    });
+    w->findChild<QPushButton*>("cmdLoadSettings")->click();
+}
+
+}  // namespace
+
+void TuneWindowTest::savedSettingsRestoreIdentically()
+{
+    SimFixture f("MARBLEFOX");
+    f.simulator.setParameter(sim::ID_iVariation, -123);
+    f.simulator.setParameter(sim::ID_cTiltTC, 12);
+    f.simulator.setParameter(sim::ID_iMagXoffset, 321);
+    QVERIFY(f.start());
+    TuneWindow* w = f.openTune();
+    const std::vector<int> before = snapshot(f.simulator);
+    const auto file = f.home.root() / "compass.tarsel";
+    save(w, file);
+    QCOMPARE(f.boxes.last().text, "The compass settings were saved to:\n" + file.string());
+    const std::string text = test::readFile(file);
+    QVERIFY2(text.find("ID_iVariation = -12.3 deg") != std::string::npos, text.c_str());
+    QVERIFY(text.find("serial: 1001\n") != std::string::npos);
+    QVERIFY(text.find("not read") == std::string::npos);
+
+    // Change the compass behind the window's back, then put the file back.
+    f.simulator.setParameter(sim::ID_iVariation, 55);
+    f.simulator.setParameter(sim::ID_cTiltTC, 200);
+    f.simulator.setParameter(sim::ID_iMagXoffset, -4);
+    f.simulator.setParameter(sim::ID_fLEDEnable, 0);
+    f.simulator.setParameter(sim::ID_cRCDrateIndex, 5);
+    f.simulator.setParameter(sim::ID_wMagHighWarnLevel, 14000);
+    f.boxes.answer(MessageAnswer::Yes);
+    load(w, file);
+    const std::string question = f.boxes.shown()[f.boxes.count() - 2].text;
+    QVERIFY2(question.find("ID_iVariation:  5.5 deg  →  -12.3 deg") != std::string::npos, question.c_str());
+    QVERIFY2(question.find("Write these values to the compass now?") != std::string::npos, question.c_str());
+    QCOMPARE(f.boxes.last().text, std::string("Settings written to the compass: 6"));
+    QCOMPARE(snapshot(f.simulator), before);
+    QVERIFY(hasLine(f.tuneLog(), "ID_cTiltTC", "200", "12", ""));
+    QCOMPARE(f.program->currentUnit().state.rate(NmeaType::RCD), 0L);
+}
+
+void TuneWindowTest::restoreRefusesBadRowsAndAsksFirst()
+{
+    SimFixture f("MARBLEFOX");
+    QVERIFY(f.start());
+    TuneWindow* w = f.openTune();
+    const auto file = f.home.root() / "edited.tarsel";
+    save(w, file);
+    std::string text = test::readFile(file);
+    const auto replace = [&text](const std::string& from, const std::string& to) {
+        const std::size_t at = text.find(from);
+        QVERIFY(at != std::string::npos);
+        text.replace(at, from.size(), to);
+    };
+    replace("ID_cTiltTC = 0", "ID_cTiltTC = 999");
+    replace("ID_cMagTC = 0", "ID_cMagTC = 7");
+    text += "ID_cNoSuchRow = 1\n";
+    test::writeFile(file, text);
+
+    f.boxes.answer(MessageAnswer::No);
+    load(w, file);
+    const std::string question = f.boxes.last().text;
+    QVERIFY2(question.find("ID_cMagTC:  0  →  7") != std::string::npos, question.c_str());
+    QVERIFY2(question.find("ID_cTiltTC:  line ") != std::string::npos, question.c_str());
+    QVERIFY2(question.find("999 is outside 0..255") != std::string::npos, question.c_str());
+    QVERIFY2(question.find("ID_cNoSuchRow:  line ") != std::string::npos, question.c_str());
+    QCOMPARE(f.simulator.parameter(sim::ID_cMagTC), 0);  // No: nothing written
+
+    f.boxes.answer(MessageAnswer::Yes);
+    load(w, file);
+    QCOMPARE(f.simulator.parameter(sim::ID_cMagTC), 7);
+    QCOMPARE(f.simulator.parameter(sim::ID_cTiltTC), 0);
+
+    // Not a settings file at all.
+    test::writeFile(file, "hello\n");
+    load(w, file);
+    QVERIFY2(f.boxes.last().text.find("not a Tarsel settings file") != std::string::npos, f.boxes.last().text.c_str());
+}
+
+void TuneWindowTest::restoreOntoAnotherCompassAtLevelZero()
+{
+    SimFixture f("");
+    f.simulator.setParameter(sim::ID_iMagXoffset, 100);
+    f.simulator.setParameter(sim::ID_iVariation, 20);
+    f.simulator.setParameter(sim::ID_fLEDEnable, 0);
+    QVERIFY(f.start());
+    TuneWindow* w = f.openTune();
+    const auto file = f.home.root() / "first.tarsel";
+    save(w, file);
+
+    // Another compass on the line, with other values.
+    f.simulator.setParameter(sim::ID_wUnitSerialNum, 2002);
+    f.simulator.setParameter(sim::ID_iMagXoffset, -50);
+    f.simulator.setParameter(sim::ID_iVariation, 0);
+    f.simulator.setParameter(sim::ID_fLEDEnable, 1);
+    f.boxes.answer(MessageAnswer::Yes);
+    load(w, file);
+    const std::string question = f.boxes.shown()[f.boxes.count() - 2].text;
+    QVERIFY2(question.find("ID_iMagXoffset:  belongs to compass 1001 (this one is 2002)") != std::string::npos,
+             question.c_str());
+    QVERIFY2(question.find("ID_fLEDEnable:  not written at this access level") != std::string::npos, question.c_str());
+    QCOMPARE(f.simulator.parameter(sim::ID_iVariation), 20);
+    QCOMPARE(f.simulator.parameter(sim::ID_iMagXoffset), -50);
+    QCOMPARE(f.simulator.parameter(sim::ID_fLEDEnable), 1);
+    QCOMPARE(f.program->currentUnit().state.serialNumber, std::string("2002"));
 }
 
 QTEST_MAIN(TuneWindowTest)
