@@ -569,7 +569,7 @@ eNmeaResult CTarselCtrl::AverageCCD(std::int16_t count) noexcept
         // Fewer than two sentences give no standard deviation.
         if (count < 2)
             return static_cast<int>(TUNE_DATA_BAD);
-        m_averager.start(kRunCcd, count);
+        m_averager.start(kRunCcd, count, m_io->anglesX10() ? 3600 : 6400);
         return static_cast<int>(writeRate(NMEA_CCD, RATE_825));
     }));
 }

@@ -199,7 +199,8 @@ TARSEL_LATEST(bool, wasReset, m_wasReset)
 
 StreamCounters CCompassIo::counters() const
 {
-    return {m_framesTaken.load(), m_unknownSentences.load(), m_badChecksums.load(), m_orphanChars.load()};
+    return {m_framesTaken.load(), m_unknownSentences.load(), m_badChecksums.load(), m_orphanChars.load(),
+            m_strayReplies.load(), m_droppedHeadings.load()};
 }
 
 bool CCompassIo::eventDisabled(int nmeaType) const
@@ -480,10 +481,15 @@ void CCompassIo::takeFrames()
 
 void CCompassIo::handleFrame(FrameType type, std::string_view frame, std::size_t star)
 {
-    const int state = m_result.load();
-    if (type == FrameType::Heading && !m_eventDisabled[NMEA_ASCII].load()) {
+    if (type == FrameType::Heading) {
         if (m_logAll.load())
             m_log.write(LOG_RECV, frame);
+        if (m_eventDisabled[NMEA_ASCII].load()) {
+            // A bare heading can never be a '#' reply: a request waiting
+            // for one goes on waiting.
+            m_droppedHeadings.fetch_add(1);
+            return;
+        }
         {
             std::lock_guard lock(m_valuesMutex);
             m_asciiHeading = static_cast<std::int16_t>(headingFrameValue(frame));
@@ -491,13 +497,19 @@ void CCompassIo::handleFrame(FrameType type, std::string_view frame, std::size_t
         post(NOTIFY_ASCII);
         return;
     }
-    if (type != FrameType::Sentence) {
-        if (state == AWAIT_VERSION || state == AWAIT_PUT || state == AWAIT_GET) {
+    if (type == FrameType::Reply) {
+        const int state = m_result.load();
+        const bool waiting = state == AWAIT_VERSION || state == AWAIT_PUT || state == AWAIT_GET;
+        const ParamInfo* row = m_activeArg == kTextCommandArg ? nullptr : paramInfo(m_activeArg);
+        if (waiting && !isForeignReply(state, row, frame, star)) {
             m_log.write(LOG_RECV, frame);
             handleReply(state, frame, star);
-        } else if (m_logAll.load()) {
-            m_log.write(LOG_RECV, frame);
+            return;
         }
+        // A reply to a request that gave up, or to nobody: it answers
+        // nothing now, and the waiting request waits for its own.
+        m_strayReplies.fetch_add(1);
+        m_log.write(LOG_IGNORE, frame.substr(0, frame.find_first_of("\r\n")));
         return;
     }
     handleSentence(frame, star);
@@ -505,6 +517,13 @@ void CCompassIo::handleFrame(FrameType type, std::string_view frame, std::size_t
 
 void CCompassIo::handleReply(int state, std::string_view frame, std::size_t star)
 {
+    if (state != AWAIT_PUT) {
+        // A refused read gives the error its digit stands for, as a write's does.
+        if (const auto refused = refusalResult(frame, star)) {
+            m_result = *refused;
+            return;
+        }
+    }
     if (state == AWAIT_VERSION) {
         const VersionReply v = parseVersionReply(frame, star);
         {

@@ -86,6 +86,10 @@ struct StreamCounters {
     std::uint16_t unknownSentences = 0;
     std::uint16_t badChecksums = 0;
     std::uint16_t orphanChars = 0;
+    // '#' replies that answered no waiting request (late, or another's).
+    std::uint16_t strayReplies = 0;
+    // Bare headings dropped because their event is off.
+    std::uint16_t droppedHeadings = 0;
 };
 
 class CCompassIo {
@@ -222,6 +226,8 @@ private:
     std::atomic<std::uint16_t> m_unknownSentences{0};
     std::atomic<std::uint16_t> m_badChecksums{0};
     std::atomic<std::uint16_t> m_orphanChars{0};
+    std::atomic<std::uint16_t> m_strayReplies{0};
+    std::atomic<std::uint16_t> m_droppedHeadings{0};
 
     ParamValues m_params;
 
