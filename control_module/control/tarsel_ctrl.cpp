@@ -157,10 +157,17 @@ void CTarselCtrl::dropEngine()
 {
     if (!m_cal)
         return;
+    keepCalibrationReport(*m_cal);
     if (m_engineDepth > 0)
         m_retiredCal = std::move(m_cal);
     else
         m_cal.reset();
+}
+
+void CTarselCtrl::keepCalibrationReport(const ICalibrationEngine& engine)
+{
+    m_calError = engine.error();
+    m_calNote = engine.note();
 }
 
 void CTarselCtrl::flushRetired()
@@ -269,6 +276,24 @@ void CTarselCtrl::SetEnableNmeaEvent(eNmeaType type, bool disable) noexcept
 {
     if (m_io && validType(type))
         m_io->setEventDisabled(type, disable);
+}
+
+std::string CTarselCtrl::CalibrationError() const noexcept
+{
+    try {
+        return m_cal ? m_cal->error() : m_calError;
+    } catch (...) {
+        return {};
+    }
+}
+
+std::string CTarselCtrl::CalibrationNote() const noexcept
+{
+    try {
+        return m_cal ? m_cal->note() : m_calNote;
+    } catch (...) {
+        return {};
+    }
 }
 
 std::string CTarselCtrl::PortOpenError() const noexcept
@@ -641,8 +666,11 @@ eCalibrateState CTarselCtrl::StartCalibrate(std::int16_t mode) noexcept
         if (!engine)
             return static_cast<int>(CAL_SETUP_ERR);
         int state = engine->state();
+        m_calError.clear();
+        m_calNote.clear();
         if (mode == 3) {
             engine->processOffline();
+            keepCalibrationReport(*engine);
             return state;
         }
         // An engine whose set-up failed goes at once; so does one whose port

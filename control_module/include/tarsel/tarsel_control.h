@@ -388,6 +388,15 @@ public:
     // Why the last attempt to open the port failed (for example "permission
     // denied: join the group dialout"); empty after a successful open.
     virtual std::string PortOpenError() const noexcept = 0;
+    // Why the last calibration gave no results or could not write its
+    // matrix or results file (for example "RawCalData.txt, line 3: \"nan\"
+    // is not a whole number", "too few records: 1 read, at least 10
+    // needed"); empty when it went well. CalibrationNote(): what a host
+    // should still tell of a run that went well ("used the first 1700 of
+    // 200000 records"). Both refer to the running engine, or else to the
+    // last one.
+    virtual std::string CalibrationError() const noexcept { return {}; }
+    virtual std::string CalibrationNote() const noexcept { return {}; }
     // Initialises the control anew: the calibration engine and the I/O object
     // go (closing the port), CommPort and CommBaud read 0 again; the
     // communication log keeps the session that ended.
