@@ -235,7 +235,17 @@ int commandCalibrate(ITarselControl& c, const CalibrateRequest& request, Output&
     CommandInput input;
     bool aborted = false;
     int exitCode = kExitOk;
+    auto nextCheck = Clock::now() + std::chrono::milliseconds(200);
     while (!gotResults && !aborted && !stop) {
+        // A port that went away ends the run at once, and says so.
+        if (Clock::now() >= nextCheck) {
+            nextCheck = Clock::now() + std::chrono::milliseconds(200);
+            if (c.GetCommLog() == kLogThreadTerminated) {
+                std::fprintf(stderr, "TUNE_THREAD_EXIT_ERROR: calibrate: the serial session has ended (the port went away)\n");
+                events = {};
+                return TUNE_THREAD_EXIT_ERROR;
+            }
+        }
         if (vref && request.count && printed >= *request.count)
             break;
         if (deadline && Clock::now() >= *deadline) {
