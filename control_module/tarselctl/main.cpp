@@ -21,6 +21,7 @@
 #include "calibrate.h"
 #include "output.h"
 #include "platform/locations.h"
+#include "platform/registry.h"
 #include "tarsel/dispatcher.h"
 #include "tarsel/kvx_ids.h"
 #include "tarsel/loader.h"
@@ -722,6 +723,13 @@ int run(int argc, char** argv)
     if (o.command == "help") {
         std::fputs(kUsage, stdout);
         return kExitOk;
+    }
+    // The registration lives in the registry file: say what of it cannot be read.
+    {
+        const platform::Registry registry;
+        for (const std::string& line : registry.damagedLines())
+            std::fprintf(stderr, "tarselctl: %s, %s: damaged, ignored%s\n", registry.file().c_str(), line.c_str(),
+                         o.command == "register" ? " (rewritten as a comment)" : " (tarselctl register repairs it)");
     }
     if (o.command == "register" || o.command == "unregister")
         return commandRegister(o, out, o.command == "unregister");
