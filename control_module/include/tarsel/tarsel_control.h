@@ -139,9 +139,10 @@ inline constexpr std::int32_t kReadyStateLoading = 1;
 // --- the event interface (_DTarselEvents), implemented by the host ----------
 //
 // Every handler has an empty default, so a host overrides only what it
-// handles. Arguments are the I/O object's latest values at the moment the
-// notification is handled (a burst of sentences may show as several events
-// with the newest values); flags are widened to 16 bits and the HPR status
+// handles. A sentence's event carries that sentence's values, captured as it
+// arrived: the sentences of a burst fire one event each, oldest first, none
+// lost or repeated (a host more than 64 sentences of one type behind loses
+// the oldest); flags are widened to 16 bits and the HPR status
 // arguments are character codes ('N', 'L', …). Array arguments are valid
 // during the call only; copy what you keep.
 class ITarselEvents {
