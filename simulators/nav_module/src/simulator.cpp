@@ -17,7 +17,7 @@ std::uint8_t garble(std::uint8_t b) { return static_cast<std::uint8_t>(0x80 | ((
 constexpr std::int64_t kIdleWaitMs = 250;
 }  // namespace
 
-std::filesystem::path defaultMagneticModelFile() { return platform::programDir() / "WMM2025.COF"; }
+std::filesystem::path defaultMagneticModelFile() { return platform::shippedDataDir() / "WMM2025.COF"; }
 
 Simulator::Simulator(const ModuleConfig& config)
     : m_config(config), m_module(std::make_unique<NavModule>(config, platform::Clock::system()))

@@ -26,7 +26,7 @@
 namespace nav_sim {
 
 // Where the program looks for the coefficient file when none is named:
-// WMM2025.COF beside the executable (the build copies it there).
+// WMM2025.COF shipped with the program (beside it in a build tree).
 std::filesystem::path defaultMagneticModelFile();
 
 struct LineState {
