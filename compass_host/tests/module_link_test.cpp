@@ -185,8 +185,8 @@ TEST_F(LinkOnLine, BothRecognisersSeeEveryByte)
     EXPECT_EQ(std::string(nmea->bytes().begin(), nmea->bytes().end()), sentence);
 }
 
-// The mailbox holds one message: a second one before the window takes the
-// first is lost, and the mailbox says so.
+// The mailbox holds one message: a second one that the window does not make
+// room for within the grace is lost, and the mailbox says so.
 TEST_F(LinkOnLine, SecondFrameBeforeTheFirstIsTakenIsLostAndMarked)
 {
     ASSERT_EQ(link.Open(kPort, 9600), kPort);
@@ -209,6 +209,56 @@ TEST_F(LinkOnLine, SecondFrameBeforeTheFirstIsTakenIsLostAndMarked)
     ASSERT_TRUE(next);
     EXPECT_EQ(dispatcher.posted(), 2);
     EXPECT_FALSE(link.TakeOverrun());
+}
+
+// Messages that complete in the same read (a frame and a sentence sent back
+// to back) all reach a window that takes each one when told, however many.
+TEST_F(LinkOnLine, BackToBackMessagesWaitForTheWindowWithinTheGrace)
+{
+    ASSERT_EQ(link.Open(kPort, 9600), kPort);
+    const std::string sentence = "$HCHDT,30.0,T*1A";
+    Bytes all;
+    for (int i = 0; i < 10; ++i)
+        all = all + frame(112, {1, 0, 2, 0, static_cast<std::uint8_t>(i), 0}) + Bytes(sentence.begin(), sentence.end());
+    write(all);
+    int orientations = 0, sentences = 0;
+    takeUntil(link, dispatcher, [&](const ModuleMessage& m) {
+        orientations += m.id == 112;
+        sentences += m.id == msg::NMEA;
+        return orientations + sentences == 20;
+    });
+    EXPECT_EQ(orientations, 10);
+    EXPECT_EQ(sentences, 10);
+    EXPECT_EQ(link.DroppedMessages(), 0u);
+    EXPECT_EQ(link.DeliveredMessages(), 20u);
+    EXPECT_FALSE(link.TakeOverrun());
+}
+
+// A window that does not take its messages costs the thread one grace; it
+// then drops what comes at once, and Close does not wait for the window.
+TEST_F(LinkOnLine, AWindowThatFallsBehindLosesMessagesAndIsNotWaitedForAgain)
+{
+    ASSERT_EQ(link.Open(kPort, 9600), kPort);
+    link.SetMailboxGrace(200ms);
+    Bytes many;
+    for (int i = 0; i < 30; ++i)
+        many = many + frame(73, {static_cast<std::uint8_t>(i), 0, 0, 0, 0, 0});
+    const auto start = std::chrono::steady_clock::now();
+    write(many);
+    ASSERT_TRUE(testkit::waitUntil([&] { return link.DroppedMessages() == 29; }));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    ModuleMessage m;
+    ASSERT_TRUE(link.Take(m));
+    EXPECT_EQ(m.payload[0], 0);
+    EXPECT_TRUE(link.TakeOverrun());
+
+    // Full again and a message waiting for room: Close ends the wait.
+    link.SetMailboxGrace(60s);
+    write(frame(73, Bytes(6, 1)) + frame(73, Bytes(6, 2)));
+    ASSERT_TRUE(testkit::waitUntil([&] { return link.DeliveredMessages() == 2; }));
+    const auto closing = std::chrono::steady_clock::now();
+    link.Close();
+    EXPECT_LT(std::chrono::steady_clock::now() - closing, 1s);
 }
 
 TEST_F(LinkOnLine, WhatCameWhileClosedIsNotDelivered)

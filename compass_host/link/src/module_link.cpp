@@ -45,8 +45,10 @@ int CModuleLink::Open(int port, int baud)
         std::lock_guard lock(m_mailboxMutex);
         m_full = false;
         m_overrun = false;
+        m_behind = false;
     }
     m_dropped = 0;
+    m_delivered = 0;
     m_stop = false;
     m_wake.tryWait();
     m_receiving = true;
@@ -65,8 +67,12 @@ void CModuleLink::Close()
 {
     if (m_thread.joinable()) {
         // The thread sleeps only in the port's wait, which the event ends at once.
-        m_stop = true;
+        {
+            std::lock_guard lock(m_mailboxMutex);
+            m_stop = true;
+        }
         m_wake.set();
+        m_taken.notify_all();
         m_thread.join();
     }
     m_receiving = false;
@@ -114,6 +120,8 @@ bool CModuleLink::Take(ModuleMessage& out)
         return false;
     out = m_mailbox;
     m_full = false;
+    m_behind = false;
+    m_taken.notify_all();
     return true;
 }
 
@@ -128,14 +136,20 @@ bool CModuleLink::TakeOverrun()
 void CModuleLink::deliver(const ModuleMessage& message)
 {
     {
-        std::lock_guard lock(m_mailboxMutex);
+        std::unique_lock lock(m_mailboxMutex);
+        if (m_full && !m_behind) {
+            const auto grace = std::chrono::milliseconds(m_graceMs.load());
+            m_taken.wait_for(lock, grace, [this] { return !m_full || m_stop; });
+        }
         if (m_full) {
             m_overrun = true;
+            m_behind = true;
             ++m_dropped;
             return;
         }
         m_mailbox = message;
         m_full = true;
+        ++m_delivered;
     }
     if (m_dispatcher)
         m_dispatcher->postMessageArrived();

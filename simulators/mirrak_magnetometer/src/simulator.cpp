@@ -87,19 +87,14 @@ platform::Status Simulator::start(int portNumber)
     stop();
     if (platform::Status st = m_line.create(portNumber); !st)
         return st;
-    m_stop = false;
     m_start = std::chrono::steady_clock::now();
-    m_thread = std::thread([this] { run(); });
+    m_thread.start([this] { run(); });
     return platform::Status::ok();
 }
 
 void Simulator::stop()
 {
-    if (m_thread.joinable()) {
-        m_stop = true;
-        m_wake.set();
-        m_thread.join();
-    }
+    m_thread.stop();
     m_line.destroy();
 }
 
@@ -234,13 +229,13 @@ void Simulator::run()
 {
     using namespace std::chrono;
     const auto step = static_cast<std::int64_t>(1000.0 / m_config.rateHz);
-    while (!m_stop) {
+    while (!m_thread.stopRequested()) {
         std::int64_t now = nowMs();
         std::int64_t due = now + 100;
         if (m_streaming)
             due = std::min(due, m_nextRecordAt);
-        const platform::WaitResult w = m_line.wait(milliseconds(std::max<std::int64_t>(0, due - now)), &m_wake);
-        if (m_stop)
+        const platform::WaitResult w = m_line.wait(milliseconds(std::max<std::int64_t>(0, due - now)), &m_thread.wakeEvent());
+        if (m_thread.stopRequested())
             break;
         now = nowMs();
         if (w.readable)

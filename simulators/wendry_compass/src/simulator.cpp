@@ -57,19 +57,14 @@ platform::Status Simulator::start(int portNumber)
     stop();
     if (platform::Status st = m_line.create(portNumber); !st)
         return st;
-    m_stop = false;
     m_start = std::chrono::steady_clock::now();
-    m_thread = std::thread([this] { run(); });
+    m_thread.start([this] { run(); });
     return platform::Status::ok();
 }
 
 void Simulator::stop()
 {
-    if (m_thread.joinable()) {
-        m_stop = true;
-        m_wake.set();
-        m_thread.join();
-    }
+    m_thread.stop();
     m_line.destroy();
 }
 
@@ -249,15 +244,15 @@ void Simulator::takeInput(std::int64_t now)
 void Simulator::run()
 {
     using namespace std::chrono;
-    while (!m_stop) {
+    while (!m_thread.stopRequested()) {
         std::int64_t now = nowMs();
         std::int64_t due = now + 100;
         if (m_booting)
             due = std::min(due, m_bootDoneAt);
         if (m_outputOn)
             due = std::min(due, m_nextLineAt);
-        const platform::WaitResult w = m_line.wait(milliseconds(std::max<std::int64_t>(0, due - now)), &m_wake);
-        if (m_stop)
+        const platform::WaitResult w = m_line.wait(milliseconds(std::max<std::int64_t>(0, due - now)), &m_thread.wakeEvent());
+        if (m_thread.stopRequested())
             break;
         now = nowMs();
         if (w.readable)

@@ -31,4 +31,8 @@ std::size_t minimumPayload(std::uint16_t id);
 // The line for a message; nothing for an ID that is not shown.
 std::optional<DisplayLine> decodeMessage(const ModuleMessage& message);
 
+// What a message writes to an open log file as text: DBUG's decoded text
+// ("Type=..."); nothing for every other message.
+std::optional<std::string> logTextOf(const ModuleMessage& message);
+
 }  // namespace orbisk

@@ -7,14 +7,28 @@
 // feeds every byte to the frame and the NMEA recogniser, and hands each
 // complete message over through a one-slot mailbox: when the mailbox is
 // empty the message goes in and the dispatcher is told; when the window has
-// not taken the previous one yet the new message is dropped and the mailbox
-// marked overrun.
+// not taken the previous one yet the thread waits for it a little (the
+// mailbox grace, below) and then drops the new message and marks the
+// mailbox overrun.
+//
+// Why the grace: a port read one byte at a time leaves the window at least
+// the time of the next frame's bytes on the wire to take a message. Our
+// serial layer hands over whatever the driver holds in one read, so two
+// messages that left the module back to back (an orientation message and a
+// heading sentence) complete in the same instant, and without the grace the
+// second would be lost however idle the window. While the thread waits,
+// further bytes stay in the driver's buffer (seconds' worth at these rates),
+// so nothing is lost on the line. A window that does fall behind costs one
+// grace; until it takes a message again, further messages are dropped at
+// once and counted.
 //
 // Threading: Open, Close, Send, Take and the accessors belong to one thread
 // (the window's). The receive thread only reads the port, fills the mailbox
 // and calls the dispatcher. Close ends the receive thread before it returns.
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -23,6 +37,7 @@
 #include <thread>
 
 #include "orbisk/module_message.h"
+#include "orbisk/requests.h"
 #include "platform/auto_reset_event.h"
 #include "platform/clock.h"
 #include "platform/serial_port.h"
@@ -59,6 +74,7 @@ public:
     // the write fails.
     std::int64_t Send(std::uint8_t id, std::span<const std::uint8_t> payload);
     std::int64_t Send(std::uint8_t id, std::size_t length, const void* payload);
+    std::int64_t Send(const Request& request) { return Send(request.id, request.bytes()); }
     // Copies the waiting message into `out` and empties the mailbox; false
     // when nothing waits.
     bool Take(ModuleMessage& out);
@@ -74,6 +90,13 @@ public:
     bool IsReceiving() const { return m_receiving.load(); }
     // Messages dropped on a full mailbox since the port was opened.
     std::uint64_t DroppedMessages() const { return m_dropped.load(); }
+    // Messages delivered to the mailbox since the port was opened.
+    std::uint64_t DeliveredMessages() const { return m_delivered.load(); }
+
+    // How long the receive thread waits for the window to take a message
+    // before it drops the next one (kDefaultMailboxGrace; 0 drops at once).
+    static constexpr std::chrono::milliseconds kDefaultMailboxGrace{100};
+    void SetMailboxGrace(std::chrono::milliseconds grace) { m_graceMs = grace.count(); }
     // What went wrong in the last failed Open or Send.
     const std::string& LastError() const { return m_lastError; }
 
@@ -95,10 +118,14 @@ private:
     platform::AutoResetEvent m_wake;
 
     std::mutex m_mailboxMutex;
+    std::condition_variable m_taken;  // the window emptied the mailbox, or Close wants the thread
     ModuleMessage m_mailbox;
     bool m_full = false;
     bool m_overrun = false;
+    bool m_behind = false;  // dropped since the window last took a message: no more waiting
+    std::atomic<std::int64_t> m_graceMs{kDefaultMailboxGrace.count()};
     std::atomic<std::uint64_t> m_dropped{0};
+    std::atomic<std::uint64_t> m_delivered{0};
 };
 
 }  // namespace orbisk

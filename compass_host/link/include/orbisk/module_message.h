@@ -75,4 +75,10 @@ inline std::uint16_t degreesToCounts(double degrees)
     return static_cast<std::uint16_t>(static_cast<std::int32_t>(scaled));
 }
 
+// The same for signed angles (offsets, declination, roll, pitch).
+inline std::int16_t degreesToSignedCounts(double degrees)
+{
+    return static_cast<std::int16_t>(degreesToCounts(degrees));
+}
+
 }  // namespace orbisk

@@ -25,12 +25,11 @@
 #include <mutex>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "platform/auto_reset_event.h"
 #include "platform/status.h"
 #include "platform/virtual_port.h"
+#include "sim_common/sim_thread.h"
 
 namespace mirrak_sim {
 
@@ -116,9 +115,7 @@ private:
 
     Config m_config;
     platform::VirtualPort m_line;
-    platform::AutoResetEvent m_wake;
-    std::thread m_thread;
-    std::atomic<bool> m_stop{false};
+    sim_common::SimThread m_thread;
     std::chrono::steady_clock::time_point m_start;
 
     mutable std::mutex m_mutex;  // guards the state below

@@ -18,13 +18,19 @@
 #include <string>
 #include <vector>
 
-#include "nav_sim/magnetic_model.h"
 #include "nav_sim/module_config.h"
 #include "nav_sim/vehicle.h"
 #include "nav_sim/wire.h"
 #include "platform/clock.h"
+#include "wmm/magnetic_model.h"
 
 namespace nav_sim {
+
+// The module computes declinations with the same model as Orbisk.
+using wmm::decimalYear;
+using wmm::GeodeticPoint;
+using wmm::MagneticField;
+using wmm::MagneticModel;
 
 class Compensation;
 

@@ -15,19 +15,14 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "nav_sim/module_config.h"
 #include "nav_sim/nav_module.h"
-#include "platform/auto_reset_event.h"
 #include "platform/status.h"
 #include "platform/virtual_port.h"
+#include "sim_common/sim_thread.h"
 
 namespace nav_sim {
-
-// Where the program looks for the coefficient file when none is named:
-// WMM2025.COF shipped with the program (beside it in a build tree).
-std::filesystem::path defaultMagneticModelFile();
 
 struct LineState {
     int hostBaud = 0;                   // what the host has set on the line
@@ -57,7 +52,7 @@ public:
     // Pulls the cable: the host sees the line hang up.
     void hangUp();
 
-    bool running() const { return m_thread.joinable(); }
+    bool running() const { return m_thread.running(); }
     std::string devicePath() const;
     int portNumber() const;
 
@@ -88,9 +83,7 @@ private:
     Bytes m_outbox;
     LineState m_line;
 
-    std::thread m_thread;
-    std::atomic<bool> m_stop{false};
-    platform::AutoResetEvent m_wake;
+    sim_common::SimThread m_thread;
 };
 
 }  // namespace nav_sim

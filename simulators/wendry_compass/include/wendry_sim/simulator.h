@@ -26,12 +26,11 @@
 #include <optional>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "platform/auto_reset_event.h"
 #include "platform/status.h"
 #include "platform/virtual_port.h"
+#include "sim_common/sim_thread.h"
 #include "wendry_sim/physics.h"
 
 namespace wendry_sim {
@@ -114,9 +113,7 @@ private:
 
     Config m_config;
     platform::VirtualPort m_line;
-    platform::AutoResetEvent m_wake;
-    std::thread m_thread;
-    std::atomic<bool> m_stop{false};
+    sim_common::SimThread m_thread;
     std::chrono::steady_clock::time_point m_start;
 
     mutable std::mutex m_mutex;  // guards the state below
