@@ -51,7 +51,7 @@ fail() {
   verdict FAIL "$*"
   exit 1
 }
-step() { echo "$self: $*"; }
+step() { echo "$self: $(date +%T) $*"; }
 
 [ "$(id -u)" -eq 0 ] || { echo "$self: run as root (it builds and mounts a root file system)." >&2; exit 2; }
 mkdir -p "$cache/apt-archives/partial"
@@ -105,7 +105,7 @@ set -uo pipefail
 export HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
 cd /root/vantor
 
-say() { echo "inside: $*"; }
+say() { echo "inside: $(date +%T) $*"; }
 procs_named() {  # PIDs whose command name is $1
   local d
   for d in /proc/[0-9]*; do
@@ -119,6 +119,7 @@ if ! bash scripts/test.sh; then
   echo "RESULT: command 2 (bash scripts/test.sh) failed"
   exit 1
 fi
+say "command 2 passed"
 
 say "README command 1: bash scripts/start.sh under xvfb-run"
 start_log=/root/start.log
