@@ -11,6 +11,8 @@ DemoLink::DemoLink(CommPort& port, Waiter& waiter, std::string programTitle)
 
 bool DemoLink::fail(const platform::Status& status, LinkUi& ui, MessageIcon icon)
 {
+    if (m_abandoned)
+        return false;
     ui.showMessage({m_title, status.message(), icon});
     ui.endProgram();
     return false;
@@ -18,6 +20,8 @@ bool DemoLink::fail(const platform::Status& status, LinkUi& ui, MessageIcon icon
 
 bool DemoLink::fatal(const Message& message, LinkUi& ui, bool hideWindowFirst)
 {
+    if (m_abandoned)
+        return false;
     if (hideWindowFirst)
         ui.hideWindow();
     ui.showMessage(message);
@@ -27,6 +31,8 @@ bool DemoLink::fatal(const Message& message, LinkUi& ui, bool hideWindowFirst)
 
 bool DemoLink::configureAndOpen(const ConnectSettings& settings, LinkUi& ui)
 {
+    if (m_abandoned)
+        return false;
     if (m_port.isOpen())
         m_port.close();
     const double number = LenientNumber(settings.portText);
@@ -45,6 +51,8 @@ bool DemoLink::configureAndOpen(const ConnectSettings& settings, LinkUi& ui)
 
 bool DemoLink::openIfClosed(LinkUi& ui)
 {
+    if (m_abandoned)
+        return false;
     if (m_port.isOpen())
         return true;
     if (platform::Status st = m_port.open(); !st) {
@@ -56,18 +64,24 @@ bool DemoLink::openIfClosed(LinkUi& ui)
 
 bool DemoLink::send(std::string_view command, LinkUi& ui)
 {
+    if (m_abandoned)
+        return false;
     platform::Status st = SendCommand(m_port, command);
     return st ? true : fail(st, ui);
 }
 
 bool DemoLink::sendRaw(std::string_view bytes, LinkUi& ui)
 {
+    if (m_abandoned)
+        return false;
     platform::Status st = m_port.output(bytes);
     return st ? true : fail(st, ui);
 }
 
 bool DemoLink::readAll(std::string& out, LinkUi& ui)
 {
+    if (m_abandoned)
+        return false;
     platform::Status st = ReadAll(m_port, out);
     return st ? true : fail(st, ui);
 }
@@ -80,18 +94,24 @@ bool DemoLink::discardAll(LinkUi& ui)
 
 bool DemoLink::clearInput(LinkUi& ui)
 {
+    if (m_abandoned)
+        return false;
     platform::Status st = m_port.clearInBuffer();
     return st ? true : fail(st, ui);
 }
 
 bool DemoLink::setInputLen(int length, LinkUi& ui)
 {
+    if (m_abandoned)
+        return false;
     platform::Status st = m_port.setInputLen(length);
     return st ? true : fail(st, ui);
 }
 
 std::optional<std::string> DemoLink::readLine(char terminator, const Message& onTimeout, LinkUi& ui)
 {
+    if (m_abandoned)
+        return std::nullopt;
     LineRead r = ReadLine(m_port, terminator, kLineLimit, m_pollWait);
     if (!r.status) {
         fail(r.status, ui);
@@ -106,6 +126,8 @@ std::optional<std::string> DemoLink::readLine(char terminator, const Message& on
 
 bool DemoLink::skipLine(char terminator, const Message& onTimeout, LinkUi& ui)
 {
+    if (m_abandoned)
+        return false;
     LineRead r = SkipLine(m_port, terminator, kLineLimit, m_pollWait);
     if (!r.status)
         return fail(r.status, ui);

@@ -19,7 +19,7 @@ A Mirrak three-axis magnetometer on a virtual serial port, until Ctrl+C.
   --firmware TEXT          four-character firmware version (default 1.14)
 )") + sim_common::SensorOptionsHelp(mirrak_sim::Config{}) +
            R"(Faults:
-  --fault none|silent|garbage|no-colon
+  --fault none|silent|garbage|no-colon|bad-records
   --stall-after N          go quiet after N records
 Other:
   --verbose                print every command received
@@ -47,7 +47,8 @@ int main(int argc, char** argv)
             config.fault = sim_common::Choice<Fault>(cl, {{"none", Fault::None},
                                                    {"silent", Fault::Silent},
                                                    {"garbage", Fault::Garbage},
-                                                   {"no-colon", Fault::NoColon}});
+                                                   {"no-colon", Fault::NoColon},
+                                                   {"bad-records", Fault::BadRecords}});
         } else {
             cl.fail("unknown option " + std::string(cl.option()));
         }

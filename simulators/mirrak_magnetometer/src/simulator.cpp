@@ -39,6 +39,7 @@ const char* faultName(Fault fault)
     case Fault::Silent: return "silent";
     case Fault::Garbage: return "garbage";
     case Fault::NoColon: return "no-colon";
+    case Fault::BadRecords: return "bad-records";
     }
     return "?";
 }
@@ -63,6 +64,19 @@ Vec3 bodyField(const Attitude& a, double horizontal, double vertical)
     const Vec3 h{ch * horizontal, -sh * horizontal, vertical};
     const Vec3 p{cp * h[0] - sp * h[2], h[1], sp * h[0] + cp * h[2]};
     return {p[0], cr * p[1] + sr * p[2], -sr * p[1] + cr * p[2]};
+}
+
+std::string DamageRecord(const std::string& record, int kind)
+{
+    std::string damaged = record;
+    if (damaged.size() < 27)
+        return damaged;
+    switch (kind % 3) {
+    case 0: damaged[5] = 'o'; break;
+    case 1: damaged = damaged.substr(0, 12) + "\r"; break;
+    default: damaged[1] = damaged[2] = '9'; break;
+    }
+    return damaged;
 }
 
 std::string formatRecord(long x, long y, long z)
@@ -242,7 +256,10 @@ void Simulator::run()
             takeInput(now / 1000.0);
         if (m_streaming && now >= m_nextRecordAt) {
             const Vec3 r = reading(now / 1000.0);
-            send(formatRecord(std::lround(r[0]), std::lround(r[1]), std::lround(r[2])));
+            std::string record = formatRecord(std::lround(r[0]), std::lround(r[1]), std::lround(r[2]));
+            if (m_config.fault == Fault::BadRecords && m_recordsSent % 4 == 3)
+                record = DamageRecord(record, static_cast<int>(m_recordsSent / 4));
+            send(record);
             ++m_recordsSent;
             // 28 characters take 29 ms at 9600 baud: a slow line limits the rate.
             const auto lineMs = static_cast<std::int64_t>(1000.0 * 10.0 * 28.0 / m_config.baud);

@@ -22,7 +22,7 @@ A Wendry (or Corvane) compass on a virtual serial port, until Ctrl+C.
 )") + sim_common::SensorOptionsHelp(wendry_sim::Config{}) +
            R"(  --mounting level|upright how the compass is fitted (default level)
 Faults:
-  --fault none|silent|garbage|no-model
+  --fault none|silent|garbage|no-model|bad-lines
   --id-text TEXT           first identification line instead of the model's
   --stall-after N          go quiet after N data lines
 Other:
@@ -59,7 +59,8 @@ int main(int argc, char** argv)
             config.fault = sim_common::Choice<Fault>(cl, {{"none", Fault::None},
                                                    {"silent", Fault::Silent},
                                                    {"garbage", Fault::Garbage},
-                                                   {"no-model", Fault::NoModelName}});
+                                                   {"no-model", Fault::NoModelName},
+                                                   {"bad-lines", Fault::BadLines}});
         } else if (cl.is("--id-text")) {
             config.idText = cl.value();
         } else {

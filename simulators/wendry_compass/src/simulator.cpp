@@ -24,6 +24,29 @@ std::string counts(double v) { return std::to_string(static_cast<long>(std::lrou
 
 }  // namespace
 
+std::string DamageLine(const std::string& line, int kind)
+{
+    std::string damaged = line;
+    switch (kind % 3) {
+    case 0: {
+        const auto digit = damaged.find_first_of("0123456789");
+        if (digit != std::string::npos)
+            damaged[digit] = '?';
+        break;
+    }
+    case 1: {
+        const auto comma = damaged.find(',');
+        damaged = (comma == std::string::npos ? std::string() : damaged.substr(0, comma)) + "\r\n";
+        break;
+    }
+    default:
+        if (damaged.size() >= 2)
+            damaged.resize(damaged.size() - 2);
+        break;
+    }
+    return damaged;
+}
+
 const char* modelName(Model model) { return model == Model::Corvane ? "Corvane" : "Wendry"; }
 
 const char* faultName(Fault fault)
@@ -33,6 +56,7 @@ const char* faultName(Fault fault)
     case Fault::Silent: return "silent";
     case Fault::Garbage: return "garbage";
     case Fault::NoModelName: return "no-model";
+    case Fault::BadLines: return "bad-lines";
     }
     return "?";
 }
@@ -271,7 +295,9 @@ void Simulator::run()
             m_booting = false;
         }
         if (m_outputOn && now >= m_nextLineAt) {
-            const std::string line = dataLine(now / 1000.0);
+            std::string line = dataLine(now / 1000.0);
+            if (m_config.fault == Fault::BadLines && m_linesSent % 4 == 3)
+                line = DamageLine(line, static_cast<int>(m_linesSent / 4));
             if (!quiet) {
                 send(line);
                 ++m_linesSent;

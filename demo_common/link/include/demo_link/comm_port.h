@@ -62,6 +62,12 @@ public:
     // Sleeps until a character can be read or `timeout` passes; true when one can.
     bool waitForInput(std::chrono::microseconds timeout);
 
+    // The open port's descriptor, for an event loop to watch; -1 when closed.
+    int nativeHandle() const { return m_port.isOpen() ? m_port.nativeHandle() : -1; }
+    // Characters already read from the driver and not yet handed out: an
+    // event loop that watches the descriptor must take these first.
+    bool hasPending() const { return !m_pending.empty(); }
+
     // Bytes written over the object's life, so a peer can tell when it has all of them.
     std::size_t bytesWritten() const { return m_written; }
 

@@ -2,7 +2,8 @@
 // The exchange steps both demos build their sequences from. Each step that
 // can fail reacts as the demos always do: a message box through the window,
 // then the end of the program. Every step returns false once the program has
-// been told to end, and the caller returns at once.
+// been told to end (abandon()), without touching the port or showing
+// anything, and the caller returns at once.
 
 #include <chrono>
 #include <optional>
@@ -27,7 +28,11 @@ public:
 
     CommPort& port() { return m_port; }
     const std::string& programTitle() const { return m_title; }
-    void delay(int ms) { m_waiter.delay(ms); }
+    void delay(int ms)
+    {
+        if (!m_abandoned)
+            m_waiter.delay(ms);
+    }
 
     // The port set up from the start-up window and opened: closed first if
     // open, RTS on, the port number, "<baud>,N,8,1", read length 0.
@@ -52,6 +57,11 @@ public:
     // A fatal message, with the window hidden first when asked.
     bool fatal(const Message& message, LinkUi& ui, bool hideWindowFirst = false);
 
+    // The program is ending (closed by the user in the middle of an exchange,
+    // or after a fatal message): every later step does nothing and fails.
+    void abandon() { m_abandoned = true; }
+    bool abandoned() const { return m_abandoned; }
+
     // How long an empty poll of ReadLine waits (tests shorten it).
     void setPollWait(std::chrono::microseconds wait) { m_pollWait = wait; }
     std::chrono::microseconds pollWait() const { return m_pollWait; }
@@ -61,6 +71,7 @@ private:
     Waiter& m_waiter;
     std::string m_title;
     std::chrono::microseconds m_pollWait = kPollWait;
+    bool m_abandoned = false;
 };
 
 }  // namespace demo_link

@@ -67,8 +67,14 @@ enum class Fault {
     None,
     Silent,   // takes commands in, never answers
     Garbage,  // everything it sends is noise
-    NoColon,  // the firmware reply has no ":"
+    NoColon,     // the firmware reply has no ":"
+    BadRecords,  // one record in four damaged as line noise would: a digit
+                 // garbled, the record cut short, or its thousands out of range
 };
+
+// A record (CR included) damaged the `kind`-th way (0 to 2): a units digit of
+// X garbled, cut after twelve characters, or X's thousands made "99".
+std::string DamageRecord(const std::string& record, int kind);
 
 struct Config {
     int baud = 9600;

@@ -43,7 +43,14 @@ enum class Fault {
     Silent,       // takes commands in, never answers
     Garbage,      // everything it sends is noise
     NoModelName,  // the identification names no model
+    BadLines,     // one data line in four damaged as line noise would: a
+                  // character garbled, the line cut short, or its CR LF lost
 };
+
+// A data line (CR LF included) damaged the `kind`-th way (0 to 2): its first
+// digit garbled, cut before its first comma (a one-field line loses its
+// field), or its CR LF lost so that it runs into the next line.
+std::string DamageLine(const std::string& line, int kind);
 
 struct Config {
     Model model = Model::Wendry;
