@@ -7,6 +7,7 @@
 #include "core/testing/fake_control.h"
 #include "core/capture/capture_specs.h"
 #include "core/link/compass_link.h"
+#include "core/link/connection.h"
 #include "core/link/result_text.h"
 #include "core/config/config_file.h"
 #include "core/logs/log_files.h"
@@ -234,7 +235,7 @@ TEST_F(LinkTest, WrapperRetryAndMessages)
     // Error text 0: one call, no message.
     fake().calls.clear();
     fake().parameterResults[tarsel::ID_iDeviation] = {TUNE_TIMEOUT};
-    EXPECT_FALSE(m_link.readParameter(0, tarsel::ID_iDeviation, 0, value));
+    EXPECT_FALSE(m_link.readParameter(0, tarsel::ID_iDeviation, TextId::None, value));
     EXPECT_EQ(fake().calls, (std::vector<std::string>{"Get 41"}));
     EXPECT_EQ(m_boxes.count(), 0u);
 
@@ -242,14 +243,14 @@ TEST_F(LinkTest, WrapperRetryAndMessages)
     fake().calls.clear();
     fake().parameters[tarsel::ID_iDeviation] = 25;
     fake().parameterResults[tarsel::ID_iDeviation] = {TUNE_TIMEOUT};
-    EXPECT_TRUE(m_link.readParameter(0, tarsel::ID_iDeviation, 9038, value));
+    EXPECT_TRUE(m_link.readParameter(0, tarsel::ID_iDeviation, TextId::ReadDeviationFailed, value));
     EXPECT_EQ(value, 25);
     EXPECT_EQ(fake().calls.size(), 2u);
 
     // Two time-outs: a warning that is not logged a second time.
     const std::string before = logText();
     fake().parameterResults[tarsel::ID_iDeviation] = {TUNE_TIMEOUT, TUNE_TIMEOUT};
-    EXPECT_FALSE(m_link.readParameter(0, tarsel::ID_iDeviation, 9038, value));
+    EXPECT_FALSE(m_link.readParameter(0, tarsel::ID_iDeviation, TextId::ReadDeviationFailed, value));
     EXPECT_EQ(m_boxes.last().text, "Error reading Deviation angle\nError:  Timeout");
     EXPECT_EQ(m_boxes.last().icon, MessageIcon::Warning);
     EXPECT_EQ(logText().find("Error:  Timeout"), std::string::npos);
@@ -257,23 +258,23 @@ TEST_F(LinkTest, WrapperRetryAndMessages)
     // Any other result: a warning that is logged, no repetition.
     fake().calls.clear();
     fake().parameterResults[tarsel::ID_iVariation] = {tarsel::TUNE_WR_PROT};
-    EXPECT_FALSE(m_link.writeParameter(0, tarsel::ID_iVariation, 9070, 5));
+    EXPECT_FALSE(m_link.writeParameter(0, tarsel::ID_iVariation, TextId::WriteVariationFailed, 5));
     EXPECT_EQ(fake().calls.size(), 1u);
     EXPECT_EQ(m_boxes.last().text, "Error writing Variation angle\nError:  Write Protection Error");
     EXPECT_NE(logText().find("Error writing Variation angle\r\nError:  Write Protection Error"), std::string::npos);
 
     long rate = -1;
     fake().rates[tarsel::NMEA_HPR] = 300;
-    EXPECT_TRUE(m_link.readRate(0, NmeaType::HPR, 9028, rate));
+    EXPECT_TRUE(m_link.readRate(0, NmeaType::HPR, TextId::ReadHprRateFailed, rate));
     EXPECT_EQ(rate, 300);
-    EXPECT_TRUE(m_link.writeRate(0, NmeaType::HDT, 9051, 120));
+    EXPECT_TRUE(m_link.writeRate(0, NmeaType::HDT, TextId::WriteHdtRateFailed, 120));
     EXPECT_EQ(fake().rates[tarsel::NMEA_HDT], 120);
     EXPECT_EQ(m_host.busy, 0);
 
     // Down: nothing is called, failure.
     m_link.takeDown();
-    EXPECT_FALSE(m_link.readParameter(0, tarsel::ID_iDeviation, 9038, value));
-    EXPECT_FALSE(m_link.writeRate(0, NmeaType::HDT, 9051, 0));
+    EXPECT_FALSE(m_link.readParameter(0, tarsel::ID_iDeviation, TextId::ReadDeviationFailed, value));
+    EXPECT_FALSE(m_link.writeRate(0, NmeaType::HDT, TextId::WriteHdtRateFailed, 0));
 }
 
 TEST_F(LinkTest, EndedIoThreadIsToldOnceAndStopsTheProgram)
@@ -282,7 +283,7 @@ TEST_F(LinkTest, EndedIoThreadIsToldOnceAndStopsTheProgram)
     fake().parameterResults[tarsel::ID_iDeviation] = {tarsel::TUNE_THREAD_EXIT_ERROR};
     long value = 0;
     m_boxes.clear();
-    EXPECT_FALSE(m_link.readParameter(0, tarsel::ID_iDeviation, 9038, value));
+    EXPECT_FALSE(m_link.readParameter(0, tarsel::ID_iDeviation, TextId::ReadDeviationFailed, value));
     ASSERT_EQ(m_boxes.count(), 1u) << "the box of the ended thread, nothing more";
     EXPECT_EQ(m_boxes.last().text, "Problem reconnecting serial communication.\nExit program and restart program.");
     EXPECT_EQ(m_boxes.last().icon, MessageIcon::Error);
@@ -445,6 +446,33 @@ TEST(Identity, VersionTextToIdString)
     EXPECT_EQ(identityFromVersion("Rev 7.05!x"), "v 7.05");
     EXPECT_EQ(identityFromVersion("#!"), "");
     EXPECT_EQ(identityFromVersion("!"), "");
+}
+
+TEST(Ports, EnteredAndStored)
+{
+    struct Case {
+        const char* text;
+        std::optional<int> entered;  // typed into the intro dialog
+        std::optional<int> stored;   // read from [Application] Port
+    };
+    const Case cases[] = {
+        {"3", 3, 3},
+        {" 12 ", 12, 12},
+        {"32767", 32767, 32767},
+        {"32768", std::nullopt, std::nullopt},
+        {"2147483647", std::nullopt, std::nullopt},
+        {"99999999999999999999", std::nullopt, std::nullopt},
+        {"0", std::nullopt, std::nullopt},
+        {"-3", std::nullopt, std::nullopt},
+        {"abc", std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt},
+        {"2.6", 3, 2},     // typed: rounded; stored: its leading number
+        {"5abc", std::nullopt, 5},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(parsePortEntry(c.text), c.entered) << "'" << c.text << "'";
+        EXPECT_EQ(parseStoredPort(c.text), c.stored) << "'" << c.text << "'";
+    }
 }
 
 }  // namespace
