@@ -4,20 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/testing/fake_control.h"
-#include "core/capture/capture_specs.h"
-#include "core/link/compass_link.h"
 #include "core/link/connection.h"
 #include "core/link/result_text.h"
-#include "core/config/config_file.h"
-#include "core/logs/log_files.h"
-#include "core/texts/messages.h"
-#include "core/config/program_state.h"
-#include "core/config/startup_settings.h"
-#include "core/texts/text_store.h"
-#include "platform/clock.h"
-#include "core/testing/test_files.h"
-#include "test_home.h"
+#include "core/testing/link_fixture.h"
 
 namespace vantor {
 namespace {
@@ -25,19 +14,6 @@ namespace {
 using tarsel::TUNE_SUCCESS;
 using tarsel::TUNE_TIMEOUT;
 using test::FakeControl;
-
-struct RecordingHost final : LinkHost {
-    void processEvents() override { ++events; }
-    void pushBusyCursor() override { ++busy; }
-    void popBusyCursor() override { --busy; }
-    void showNotice(const std::string& text) override { notices.push_back(text); }
-    void refreshCommandStates() override { ++refreshes; }
-    void shutdown() override { ++shutdowns; }
-    bool introOpen() const override { return intro; }
-    int events = 0, busy = 0, refreshes = 0, shutdowns = 0;
-    bool intro = false;
-    std::vector<std::string> notices;
-};
 
 struct Counting final : MonitorClient, LiveDisplayClient, CaptureClient {
     void updatePanel(const SentenceData& d) override { panels.push_back(typeOf(d)); }
@@ -47,43 +23,9 @@ struct Counting final : MonitorClient, LiveDisplayClient, CaptureClient {
     std::vector<int> hpr;
 };
 
-class LinkTest : public ::testing::Test {
+class LinkTest : public ::testing::Test, public test::LinkFixture {
 protected:
-    LinkTest()
-    {
-        TextError error;
-        EXPECT_TRUE(m_store.load(SHIPPED_TEXT_STORE, error));
-        m_messages.setProgramTitle("Tarsel");
-        m_log.setDateFormatter([](auto) { return std::string("D"); });
-        m_log.open();
-        m_messages.setCommLog(&m_log);
-        m_units[0].port = 3;
-        m_units[0].baudIndex = 4;
-        m_state.startingUp = false;
-        m_fakes.prepare = test::factoryCompass;
-    }
-    FakeControl& fake() { return *m_fakes.latest; }
-    std::string logText() { return test::readFile(m_log.path()); }
-    bool connect()
-    {
-        return m_link.createLink(0) && m_link.identify(0);
-    }
-    UnitState& unit() { return m_units[0].state; }
-
-    testkit::ScopedTestHome m_home;
-    platform::ManualClock m_clock{0};
-    ConfigFile m_config{m_home.configDir() / "Vantor32.INI"};
-    CommLog m_log{m_config, m_home.dataDir() / "LogFiles", "Vantor32", m_clock};
-    TextStore m_store;
-    ScriptedMessages m_boxes;
-    Messages m_messages{m_boxes, m_store};
-    ProgramState m_state;
-    StartupSettings m_settings;
-    std::vector<UnitSlot> m_units = std::vector<UnitSlot>(1);
-    CaptureSpecs m_capture;
-    RecordingHost m_host;
-    test::FakeFactory m_fakes;
-    CompassLink m_link{{m_state, m_settings, m_messages, m_log, m_units, m_capture, m_host, m_fakes.factory(), nullptr}};
+    LinkTest() { EXPECT_TRUE(m_store.isLoaded()); }
 };
 
 TEST_F(LinkTest, ConnectsAndReadsTheUnit)
