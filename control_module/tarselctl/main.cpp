@@ -62,7 +62,7 @@ Commands:
   calibrate MODE             a magnetic calibration: continuous, manual, 3d or vref;
                              commands on standard input: sample, remove, finish, abort
   calibrate offline FILE     compute a calibration from a raw data file (no compass)
-  register [LIBRARY]         register the control (default: libTarsel.so beside tarselctl)
+  register [LIBRARY]         register the control (default: the libTarsel.so shipped with tarselctl)
   unregister [LIBRARY]       remove the registration
 
 Options:
@@ -473,7 +473,7 @@ PumpEnd pumpUntil(QueueDispatcher& dispatcher, const std::function<bool()>& done
     return PumpEnd::Done;
 }
 
-std::filesystem::path defaultLibrary() { return platform::programDir() / "libTarsel.so"; }
+std::filesystem::path defaultLibrary() { return platform::shippedLibraryDir() / "libTarsel.so"; }
 
 int commandRegister(const Options& o, Output& out, bool remove)
 {
