@@ -10,7 +10,6 @@
 
 namespace wendry {
 
-using demo_link::Message;
 using demo_ui::ViewWindow;
 
 namespace {
