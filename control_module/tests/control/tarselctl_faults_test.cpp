@@ -200,9 +200,9 @@ INSTANTIATE_TEST_SUITE_P(
         // The alert bits reach the host in the first status byte.
         FaultRow {"alert_3f", {"--alert", "0x3F"}, {
             {{"version"}, 0, ",7F*"}}},
-        // Restarts interrupt the output, they do not end it.
+        // Restarts silence the compass for a while; the session goes on.
         FaultRow {"restart_every_1", {"--restart-every", "1"}, {
-            {{"stream", "--seconds", "3.5", "--types", "HDG"}, 0, "HDG\t"}}},
+            {{"stats", "--seconds", "2.5"}, 0, "frames\tunknown\tbad_checksum\torphan_chars"}}},
         // A vanished port is reported at once, and as such, by every command.
         FaultRow {"hang_up_average", {"--hang-up-after", "1"}, {
             {{"average", "CCD", "50"}, TUNE_THREAD_EXIT_ERROR, "the port went away"}}},
