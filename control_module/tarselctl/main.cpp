@@ -20,6 +20,7 @@
 
 #include "calibrate.h"
 #include "output.h"
+#include "settings_commands.h"
 #include "platform/locations.h"
 #include "platform/registry.h"
 #include "tarsel/dispatcher.h"
@@ -62,6 +63,8 @@ Commands:
   calibrate MODE             a magnetic calibration: continuous, manual, 3d or vref;
                              commands on standard input: sample, remove, finish, abort
   calibrate offline FILE     compute a calibration from a raw data file (no compass)
+  dump [FILE]                every compass parameter to a settings file (default: standard output)
+  restore FILE [--dry-run]   write a settings file back: what differs, each refused row with its reason
   register [LIBRARY]         register the control (default: the libTarsel.so shipped with tarselctl)
   unregister [LIBRARY]       remove the registration
 
@@ -75,6 +78,7 @@ Options:
       --types T,T,...        stream: only these (HDG HDT XDR HPR CCD ASCII RCD RESET ALERT)
       --seconds S            stream: stop after S seconds; stats, log: listen S seconds
                              first (default 1); calibrate: give up after S seconds
+      --dry-run              restore: show what would be written, write nothing
   -h, --help                 this text
 
 Exit status: 0 on success; the control's result on failure (10-28, its name
@@ -96,6 +100,7 @@ struct Options {
     std::optional<long> count;
     std::optional<double> seconds;
     std::string types;
+    bool dryRun = false;
     std::string command;
     std::vector<std::string> args;
 };
@@ -170,6 +175,8 @@ Options parseOptions(int argc, char** argv)
                 throw UsageError("--seconds must not be negative");
         } else if (a == "--types")
             o.types = next();
+        else if (a == "--dry-run")
+            o.dryRun = true;
         else
             throw UsageError("unknown option " + a);
     }
@@ -734,7 +741,8 @@ int run(int argc, char** argv)
     if (o.command == "register" || o.command == "unregister")
         return commandRegister(o, out, o.command == "unregister");
     static const char* const known[] = {"version", "get",   "set", "rate",     "query",
-                                        "stream",  "average", "stats", "log", "calibrate"};
+                                        "stream",  "average", "stats", "log", "calibrate",
+                                        "dump",    "restore"};
     if (std::find(std::begin(known), std::end(known), o.command) == std::end(known))
         throw UsageError("unknown command \"" + o.command + "\"");
 
@@ -787,6 +795,15 @@ int run(int argc, char** argv)
         return commandAverage(c, o, out, host, dispatcher, formatter);
     if (o.command == "stats")
         return commandStats(c, o, out, dispatcher);
+    if (o.command == "dump" || o.command == "restore") {
+        const tarselctl::FailReport report = [](int result, const std::string& what) { return fail(result, what); };
+        try {
+            return o.command == "dump" ? tarselctl::commandDump(c, o.args, report)
+                                       : tarselctl::commandRestore(c, o.args, o.dryRun, out, report);
+        } catch (const std::invalid_argument& e) {
+            throw UsageError(e.what());
+        }
+    }
     if (o.command == "calibrate") {
         try {
             return tarselctl::commandCalibrate(c, {o.args, o.seconds, o.count}, out, dispatcher, host.calibration,

@@ -186,13 +186,11 @@ bool ExtendedWindow::applyValue()
 
 bool ExtendedWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    // Enter in the value box is swallowed (Apply is the default button).
+    // Enter in the value box is swallowed: it neither applies nor closes.
     if (watched == m_value && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            applyValue();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
             return true;
-        }
     }
     return ChildWindow::eventFilter(watched, event);
 }

@@ -290,10 +290,10 @@ ApplyOutcome TuneModel::apply(TuneTab tab)
     }
     if (modeChanged) {
         m_d.link.host().refreshCommandStates();
-        m_host.operatingModeChanged();
+        m_host.modeWritten();
     }
     if (ratesChanged)
-        m_host.ratesChanged();
+        m_host.ratesWritten();
     return out;
 }
 

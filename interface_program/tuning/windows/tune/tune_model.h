@@ -34,8 +34,8 @@ public:
     // Hourglass and the tab strip disabled while the link follows a new baud rate.
     virtual void setBusy(bool busy) = 0;
     // Output rates or the operating mode changed: the views that show them refresh.
-    virtual void ratesChanged() = 0;
-    virtual void operatingModeChanged() = 0;
+    virtual void ratesWritten() = 0;
+    virtual void modeWritten() = 0;
 };
 
 struct TuneDeps {

@@ -511,9 +511,9 @@ void TuneWindow::setBusy(bool busy)
     }
 }
 
-void TuneWindow::ratesChanged() {}
+void TuneWindow::ratesWritten() {}
 
-void TuneWindow::operatingModeChanged() {}
+void TuneWindow::modeWritten() {}
 
 // ---- showing ----------------------------------------------------------------------------
 
@@ -880,7 +880,7 @@ void TuneWindow::loadSettings()
     const int unit = m_state.currentUnit;
     m_link->identify(unit);
     m_link->host().refreshCommandStates();
-    ratesChanged();
+    ratesWritten();
     setBusy(false);
     std::string report = m_messages.text(TextId::RestoreDone) + " " + std::to_string(outcome.written);
     if (!outcome.failed.empty()) {

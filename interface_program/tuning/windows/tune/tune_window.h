@@ -86,8 +86,8 @@ private:
     // ---- TuneHost
     void pauseSeconds(double seconds) override;
     void setBusy(bool busy) override;
-    void ratesChanged() override;
-    void operatingModeChanged() override;
+    void ratesWritten() override;
+    void modeWritten() override;
 
     // ---- showing
     void showRow(Setting s);

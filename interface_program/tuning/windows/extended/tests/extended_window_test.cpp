@@ -182,6 +182,8 @@ void ExtendedWindowTest::applyWritesLogsAndFollowsUp()
     type(w, "8");
     QCOMPARE(child<QLineEdit>(w, "txtValue")->styleSheet(), QString("color: #0000ff;"));
     QTest::keyClick(child<QLineEdit>(w, "txtValue"), Qt::Key_Return);
+    QCOMPARE(f.fake().parameters[ID_cRCDrateIndex], 0);  // Enter is swallowed
+    child<QPushButton>(w, "cmdApply")->click();
     QCOMPARE(f.fake().parameters[ID_cRCDrateIndex], 8);
     QCOMPARE(f.unit().rate(NmeaType::RCD), 60L);
     QCOMPARE(f.rateNotices, 1);

@@ -16,8 +16,8 @@ using test::FakeControl;
 struct RecordingTuneHost final : TuneHost {
     void pauseSeconds(double s) override { pauses.push_back(s); }
     void setBusy(bool b) override { busy.push_back(b); }
-    void ratesChanged() override { ++rateChanges; }
-    void operatingModeChanged() override { ++modeChanges; }
+    void ratesWritten() override { ++rateChanges; }
+    void modeWritten() override { ++modeChanges; }
     std::vector<double> pauses;
     std::vector<bool> busy;
     int rateChanges = 0, modeChanges = 0;
