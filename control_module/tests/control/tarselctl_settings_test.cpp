@@ -91,7 +91,10 @@ TEST_F(TarselctlSettingsTest, BadRowsAndAnotherCompassAreRefusedRowByRow)
         ss << in.rdbuf();
         text = ss.str();
     }
-    text += "ID_cTiltTC = 300\nID_made_up = 4\n";
+    const std::size_t tc = text.find("ID_cTiltTC = 0");
+    ASSERT_NE(tc, std::string::npos);
+    text.replace(tc, 14, "ID_cTiltTC = 300");
+    text += "ID_made_up = 4\n";
     std::ofstream(file("b.tarsel"), std::ios::trunc) << text;
 
     sim.setParameter(ID_wUnitSerialNum, 2002);  // another compass
@@ -118,7 +121,7 @@ TEST_F(TarselctlSettingsTest, BadRowsAndAnotherCompassAreRefusedRowByRow)
     sim.setParameter(ID_iMagXYgain, 1);
     const ProcessResult protectedRow = onPort({"restore", file("b.tarsel")});
     EXPECT_EQ(protectedRow.exitCode, TUNE_WR_PROT);
-    EXPECT_THAT(protectedRow.out, HasSubstr("failed\t60\tID_iMagXYgain\t1\t16384\tTUNE_WR_PROT\n"));
+    EXPECT_THAT(protectedRow.out, HasSubstr("failed\t60\tID_iMagXYgain\t1\t0\tTUNE_WR_PROT\n"));
     EXPECT_THAT(protectedRow.err, HasSubstr("TUNE_WR_PROT: PutCompassParameter ID_iMagXYgain"));
 }
 
