@@ -50,6 +50,9 @@ class MessageDispatcher {
 public:
     virtual ~MessageDispatcher() = default;
     virtual void postMessageArrived() = 0;
+    // The receive thread ended on its own: the line went away (an adapter
+    // pulled, a simulator stopped). Not called when Close ends it.
+    virtual void postLineLost() {}
 };
 
 class CModuleLink {
@@ -88,9 +91,9 @@ public:
     int Baud() const { return m_baud; }
     // False once the receive thread has ended on its own (the line went away).
     bool IsReceiving() const { return m_receiving.load(); }
-    // Messages dropped on a full mailbox since the port was opened.
+    // Messages dropped on a full mailbox since the last Open (kept after Close).
     std::uint64_t DroppedMessages() const { return m_dropped.load(); }
-    // Messages delivered to the mailbox since the port was opened.
+    // Messages delivered to the mailbox since the last Open.
     std::uint64_t DeliveredMessages() const { return m_delivered.load(); }
 
     // How long the receive thread waits for the window to take a message
