@@ -87,79 +87,115 @@ void WmmRun::changed()
 
 // Latitude and longitude: blanks skipped, each leading sign picks the
 // hemisphere and is removed; the rest is a number within the limit.
-bool WmmRun::hemisphereLeft(std::string& text, bool& positive, double limit, const char* tooFar, const char* title,
-                            bool& valid, double& value)
+WmmRun::HemisphereText WmmRun::readHemisphere(const std::string& text, double limit)
 {
+    HemisphereText out;
     std::size_t i = skipBlanks(text);
     while (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        positive = text[i++] == '+';
-    text = text.substr(i);
-    valid = false;
-    if (text.empty()) {
-        changed();
-        return true;  // nothing typed yet: invalid, but nothing to correct
-    }
-    const std::optional<double> parsed = parseNumber(text);
+        out.positive = text[i++] == '+';
+    out.rest = text.substr(i);
+    if (out.rest.empty())
+        return out;
+    const std::optional<double> parsed = parseNumber(out.rest);
     if (!parsed) {
-        changed();
-        m_host.messages().show(kNumbersOnly);
-        return false;
+        out.problem = Problem::NotANumber;
+        return out;
     }
-    value = std::fabs(*parsed);
-    if (value > limit) {
-        changed();
-        m_host.messages().show({title, tooFar, MessageIcon::Error});
-        return false;
+    out.degrees = std::fabs(*parsed);
+    out.problem = out.degrees > limit ? Problem::OutOfRange : Problem::None;
+    return out;
+}
+
+// Altitude: blanks skipped, a run of signs (the last one counts), then whole feet.
+WmmRun::AltitudeText WmmRun::readAltitude(const std::string& text)
+{
+    AltitudeText out;
+    std::size_t i = skipBlanks(text);
+    bool negative = false;
+    while (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    if (i == text.size())
+        return out;
+    out.empty = false;
+    long feet = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') {
+            out.problem = Problem::NotANumber;
+            return out;
+        }
+        feet = std::min(feet * 10 + (text[i] - '0'), 10000000L);
     }
-    valid = true;
+    out.feet = static_cast<int>(negative ? -feet : feet);
+    out.problem = out.feet < kMinAltitudeFt || out.feet > kMaxAltitudeFt ? Problem::OutOfRange : Problem::None;
+    return out;
+}
+
+void WmmRun::latitudeEdited(const std::string& text)
+{
+    m_lat = text;
+    m_latDirty = true;
+    m_latValid = readHemisphere(text, 90).good();
     changed();
+}
+
+void WmmRun::longitudeEdited(const std::string& text)
+{
+    m_lon = text;
+    m_lonDirty = true;
+    m_lonValid = readHemisphere(text, 180).good();
+    changed();
+}
+
+void WmmRun::altitudeEdited(const std::string& text)
+{
+    m_alt = text;
+    m_altDirty = true;
+    m_altValid = readAltitude(text).good();
+    changed();
+}
+
+bool WmmRun::hemisphereLeft(std::string& text, bool& positive, double limit, const char* tooFar, const char* title,
+                            bool& valid)
+{
+    const HemisphereText read = readHemisphere(text, limit);
+    if (read.positive)
+        positive = *read.positive;
+    text = read.rest;
+    valid = read.good();
+    changed();
+    switch (read.problem) {
+    case Problem::None: return true;  // an empty field is invalid, but there is nothing to correct
+    case Problem::NotANumber: m_host.messages().show(kNumbersOnly); return false;
+    case Problem::OutOfRange: m_host.messages().show({title, tooFar, MessageIcon::Error}); return false;
+    }
     return true;
 }
 
 bool WmmRun::latitudeLeft()
 {
     m_latDirty = false;
-    return hemisphereLeft(m_lat, m_north, 90, "This latitude is out\nof this world.", "Tsk, Tsk", m_latValid, m_latDeg);
+    return hemisphereLeft(m_lat, m_north, 90, "This latitude is out\nof this world.", "Tsk, Tsk", m_latValid);
 }
 
 bool WmmRun::longitudeLeft()
 {
     m_lonDirty = false;
-    return hemisphereLeft(m_lon, m_east, 180, "This longitude is out\nof this world.", "Tsk, Tsk!", m_lonValid, m_lonDeg);
+    return hemisphereLeft(m_lon, m_east, 180, "This longitude is out\nof this world.", "Tsk, Tsk!", m_lonValid);
 }
 
-// Altitude: blanks skipped, a run of signs (the last one counts), then whole feet.
 bool WmmRun::altitudeLeft()
 {
     m_altDirty = false;
-    std::size_t i = skipBlanks(m_alt);
-    bool negative = false;
-    while (i < m_alt.size() && (m_alt[i] == '+' || m_alt[i] == '-'))
-        negative = m_alt[i++] == '-';
-    m_altValid = false;
-    if (i == m_alt.size()) {
-        changed();
-        return true;
-    }
-    long feet = 0;
-    for (; i < m_alt.size(); ++i) {
-        if (m_alt[i] < '0' || m_alt[i] > '9') {
-            changed();
-            m_host.messages().show(kNumbersOnly);
-            return false;
-        }
-        feet = std::min(feet * 10 + (m_alt[i] - '0'), 10000000L);
-    }
-    if (negative)
-        feet = -feet;
-    if (feet < kMinAltitudeFt || feet > kMaxAltitudeFt) {
-        changed();
+    const AltitudeText read = readAltitude(m_alt);
+    m_altValid = read.good();
+    changed();
+    switch (read.problem) {
+    case Problem::None: return true;
+    case Problem::NotANumber: m_host.messages().show(kNumbersOnly); return false;
+    case Problem::OutOfRange:
         m_host.messages().show({"C'mon, now!", "You won't have the compass\nat this altitude.", MessageIcon::Error});
         return false;
     }
-    m_altFt = static_cast<int>(feet);
-    m_altValid = true;
-    changed();
     return true;
 }
 
@@ -200,13 +236,17 @@ void WmmRun::setEast(bool east)
 
 WmmQuery WmmRun::query() const
 {
+    // From the texts as they stand, so a field still being typed counts too.
+    const HemisphereText lat = readHemisphere(m_lat, 90);
+    const HemisphereText lon = readHemisphere(m_lon, 180);
+    const AltitudeText alt = readAltitude(m_alt);
     WmmQuery q;
     q.day = std::max(1, leadingDigits(m_day));
     q.month = m_month;
     q.year = 2000 + std::min(leadingDigits(m_year), 99);
-    q.latitudeDeg = m_north ? m_latDeg : -m_latDeg;
-    q.longitudeDeg = m_east ? m_lonDeg : -m_lonDeg;
-    q.altitudeM = m_altFt * kMetresPerFoot;
+    q.latitudeDeg = lat.positive.value_or(m_north) ? lat.degrees : -lat.degrees;
+    q.longitudeDeg = lon.positive.value_or(m_east) ? lon.degrees : -lon.degrees;
+    q.altitudeM = alt.feet * kMetresPerFoot;
     return q;
 }
 

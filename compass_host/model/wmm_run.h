@@ -55,9 +55,11 @@ public:
     const std::string& ownEvaluation() const { return m_own; }
 
     // ---- what the user did; false: the field takes the focus back, its text selected.
-    void latitudeEdited(const std::string& text) { m_lat = text, m_latDirty = true; }
-    void longitudeEdited(const std::string& text) { m_lon = text, m_lonDirty = true; }
-    void altitudeEdited(const std::string& text) { m_alt = text, m_altDirty = true; }
+    // Typing re-checks a field silently, so Submit follows what stands in it;
+    // leaving the field corrects it and says what is wrong.
+    void latitudeEdited(const std::string& text);
+    void longitudeEdited(const std::string& text);
+    void altitudeEdited(const std::string& text);
     void dayEdited(const std::string& text) { m_day = text; }
     void yearEdited(const std::string& text) { m_year = text; }
     bool latitudeLeft();
@@ -81,8 +83,24 @@ public:
     std::function<void()> onEnded;
 
 private:
+    enum class Problem { None, NotANumber, OutOfRange };
+    struct HemisphereText {
+        std::string rest;              // the text without its leading blanks and signs
+        std::optional<bool> positive;  // chosen by the last leading sign
+        double degrees = 0;
+        Problem problem = Problem::None;
+        bool good() const { return !rest.empty() && problem == Problem::None; }
+    };
+    struct AltitudeText {
+        bool empty = true;
+        int feet = 0;
+        Problem problem = Problem::None;
+        bool good() const { return !empty && problem == Problem::None; }
+    };
+    static HemisphereText readHemisphere(const std::string& text, double limit);
+    static AltitudeText readAltitude(const std::string& text);
     bool hemisphereLeft(std::string& text, bool& positive, double limit, const char* tooFar, const char* title,
-                        bool& valid, double& value);
+                        bool& valid);
     void evaluate();
     void timedOut();
     void changed();
@@ -95,8 +113,6 @@ private:
     int m_month = 1;
     bool m_latValid = false, m_lonValid = false, m_altValid = true;
     bool m_latDirty = false, m_lonDirty = false, m_altDirty = false;  // edited since last checked
-    double m_latDeg = 0, m_lonDeg = 0;
-    int m_altFt = 0;
     std::string m_own;
     std::optional<double> m_ownDeclination;
     std::string m_refusal;  // a DWMM of another state that came while waiting

@@ -1,0 +1,123 @@
+#include "ui/message_list_view.h"
+
+#include <QFontMetrics>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace orbisk {
+
+FontMetricsUnits unitsOf(const QFont& font)
+{
+    const QFontMetrics m(font);
+    return {std::max(1, m.averageCharWidth()), std::max(1, m.height() + m.leading())};
+}
+
+MessageListView::MessageListView(const MessageList& list, QWidget* parent) : QWidget(parent), m_list(list)
+{
+    setObjectName("messageList");
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Base);
+    setDisplayFont(font());
+}
+
+void MessageListView::setDisplayFont(const QFont& f)
+{
+    setFont(f);
+    m_units = unitsOf(f);
+    update();
+}
+
+int MessageListView::visibleLines() const
+{
+    const int fit = height() / m_units.lineHeight - 1;
+    return std::clamp(fit, 0, static_cast<int>(MessageList::kCapacity));
+}
+
+void MessageListView::lineAdded()
+{
+    // The whole list moves up by a line; repainting the few lines in view
+    // costs less than the bookkeeping of a scroll.
+    update();
+}
+
+void MessageListView::paintEvent(QPaintEvent*)
+{
+    if (!m_painted) {
+        m_painted = true;
+        emit firstPainted();
+    }
+    if (m_list.empty())
+        return;
+    QPainter p(this);
+    p.setFont(font());
+    p.setPen(palette().color(QPalette::Text));
+    const int shown = std::min(visibleLines(), static_cast<int>(m_list.size()));
+    const int first = static_cast<int>(m_list.size()) - shown;
+    const int ascent = QFontMetrics(font()).ascent();
+    for (int i = 0; i < shown; ++i) {
+        const DisplayLine& line = m_list.at(static_cast<std::size_t>(first + i));
+        const int y = m_units.lineHeight / 2 + i * m_units.lineHeight + ascent;
+        p.drawText(m_units.charWidth, y, QString::fromStdString(line.name));
+        p.drawText(11 * m_units.charWidth, y, QString::fromStdString(line.text));
+    }
+}
+
+StatusViewWidget::StatusViewWidget(QWidget* parent) : QWidget(parent)
+{
+    setObjectName("statusView");
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Base);
+    setDisplayFont(font());
+}
+
+void StatusViewWidget::setDisplayFont(const QFont& f)
+{
+    setFont(f);
+    m_units = unitsOf(f);
+    updateGeometry();
+    update();
+}
+
+QSize StatusViewWidget::sizeHint() const { return {27 * m_units.charWidth, 5 * m_units.lineHeight}; }
+
+void StatusViewWidget::showAttitude(double azimuth, double pitch, double roll)
+{
+    m_shown = true;
+    m_azimuth = azimuth;
+    m_pitch = pitch;
+    m_roll = roll;
+    update();
+}
+
+void StatusViewWidget::blank()
+{
+    m_shown = false;
+    update();
+}
+
+QStringList StatusViewWidget::lines() const
+{
+    if (!m_shown)
+        return {};
+    return {QStringLiteral("Compass"), QString::asprintf("Azim: %.1f", m_azimuth),
+            QString::asprintf("Pitch: %.1f", m_pitch), QString::asprintf("Roll: %.1f", m_roll)};
+}
+
+void StatusViewWidget::paintEvent(QPaintEvent*)
+{
+    if (!m_shown)
+        return;
+    QPainter p(this);
+    p.setFont(font());
+    p.setPen(palette().color(QPalette::Text));
+    const int ascent = QFontMetrics(font()).ascent();
+    const QStringList text = lines();
+    for (int i = 0; i < text.size(); ++i) {
+        const int x = (i == 0 ? 1 : 5) * m_units.charWidth;
+        p.drawText(x, m_units.lineHeight / 2 + i * m_units.lineHeight + ascent, text[i]);
+    }
+}
+
+}  // namespace orbisk
