@@ -6,7 +6,8 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "ui/program.h"
+#include "core/app/window_builders.h"
+#include "core/shell/program.h"
 
 namespace {
 
@@ -42,7 +43,9 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     scheduleScreenshots();
 
-    vantor::Program program(vantor::ProgramOptions::forThisExecutable());
+    vantor::ProgramOptions options = vantor::ProgramOptions::forThisExecutable();
+    options.windows = vantor::windowBuilders();
+    vantor::Program program(std::move(options));
     if (program.start() != vantor::Program::StartResult::Running)
         return program.exitCode();
     return QApplication::exec();

@@ -39,6 +39,7 @@ const char* faultName(Fault fault)
     case Fault::Silent: return "silent";
     case Fault::Garbage: return "garbage";
     case Fault::NoColon: return "no-colon";
+    case Fault::BadRecords: return "bad-records";
     }
     return "?";
 }
@@ -65,6 +66,19 @@ Vec3 bodyField(const Attitude& a, double horizontal, double vertical)
     return {p[0], cr * p[1] + sr * p[2], -sr * p[1] + cr * p[2]};
 }
 
+std::string DamageRecord(const std::string& record, int kind)
+{
+    std::string damaged = record;
+    if (damaged.size() < 27)
+        return damaged;
+    switch (kind % 3) {
+    case 0: damaged[5] = 'o'; break;
+    case 1: damaged = damaged.substr(0, 12) + "\r"; break;
+    default: damaged[1] = damaged[2] = '9'; break;
+    }
+    return damaged;
+}
+
 std::string formatRecord(long x, long y, long z)
 {
     std::string record;
@@ -87,19 +101,14 @@ platform::Status Simulator::start(int portNumber)
     stop();
     if (platform::Status st = m_line.create(portNumber); !st)
         return st;
-    m_stop = false;
     m_start = std::chrono::steady_clock::now();
-    m_thread = std::thread([this] { run(); });
+    m_thread.start([this] { run(); });
     return platform::Status::ok();
 }
 
 void Simulator::stop()
 {
-    if (m_thread.joinable()) {
-        m_stop = true;
-        m_wake.set();
-        m_thread.join();
-    }
+    m_thread.stop();
     m_line.destroy();
 }
 
@@ -234,20 +243,23 @@ void Simulator::run()
 {
     using namespace std::chrono;
     const auto step = static_cast<std::int64_t>(1000.0 / m_config.rateHz);
-    while (!m_stop) {
+    while (!m_thread.stopRequested()) {
         std::int64_t now = nowMs();
         std::int64_t due = now + 100;
         if (m_streaming)
             due = std::min(due, m_nextRecordAt);
-        const platform::WaitResult w = m_line.wait(milliseconds(std::max<std::int64_t>(0, due - now)), &m_wake);
-        if (m_stop)
+        const platform::WaitResult w = m_line.wait(milliseconds(std::max<std::int64_t>(0, due - now)), &m_thread.wakeEvent());
+        if (m_thread.stopRequested())
             break;
         now = nowMs();
         if (w.readable)
             takeInput(now / 1000.0);
         if (m_streaming && now >= m_nextRecordAt) {
             const Vec3 r = reading(now / 1000.0);
-            send(formatRecord(std::lround(r[0]), std::lround(r[1]), std::lround(r[2])));
+            std::string record = formatRecord(std::lround(r[0]), std::lround(r[1]), std::lround(r[2]));
+            if (m_config.fault == Fault::BadRecords && m_recordsSent % 4 == 3)
+                record = DamageRecord(record, static_cast<int>(m_recordsSent / 4));
+            send(record);
             ++m_recordsSent;
             // 28 characters take 29 ms at 9600 baud: a slow line limits the rate.
             const auto lineMs = static_cast<std::int64_t>(1000.0 * 10.0 * 28.0 / m_config.baud);

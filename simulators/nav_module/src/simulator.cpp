@@ -48,29 +48,19 @@ platform::Status Simulator::start(int portNumber)
         m_outbox.clear();
         m_line = {};
     }
-    m_stop = false;
-    m_wake.tryWait();
-    m_thread = std::thread(&Simulator::run, this);
+    m_thread.start([this] { run(); });
     return platform::Status::ok();
 }
 
 void Simulator::stop()
 {
-    if (m_thread.joinable()) {
-        m_stop = true;
-        m_wake.set();
-        m_thread.join();
-    }
+    m_thread.stop();
     m_port.destroy();
 }
 
 void Simulator::hangUp()
 {
-    if (m_thread.joinable()) {
-        m_stop = true;
-        m_wake.set();
-        m_thread.join();
-    }
+    m_thread.stop();
     m_port.hangUp();
 }
 
@@ -84,7 +74,7 @@ bool Simulator::emit(std::uint16_t id)
         std::lock_guard lock(m_mutex);
         known = m_module->emit(id, m_outbox);
     }
-    m_wake.set();
+    m_thread.wake();
     return known;
 }
 
@@ -94,7 +84,7 @@ void Simulator::burst(int count)
         std::lock_guard lock(m_mutex);
         m_module->burst(count, m_outbox);
     }
-    m_wake.set();
+    m_thread.wake();
 }
 
 void Simulator::setFaults(const Faults& faults)
@@ -104,7 +94,7 @@ void Simulator::setFaults(const Faults& faults)
         m_config.faults = faults;
         m_module->setFaults(faults);
     }
-    m_wake.set();
+    m_thread.wake();
 }
 
 Faults Simulator::faults() const
@@ -120,7 +110,7 @@ void Simulator::setVehicle(const VehicleScript& script)
         m_config.vehicle = script;
         m_module->setVehicle(script);
     }
-    m_wake.set();
+    m_thread.wake();
 }
 
 void Simulator::setCompensation(const CompensationScript& script)
@@ -132,7 +122,7 @@ void Simulator::setCompensation(const CompensationScript& script)
         m_module->compensationScript() = script;
         m_module->compensationScript().storedQuality = stored;
     }
-    m_wake.set();
+    m_thread.wake();
 }
 
 ModuleState Simulator::state() const
@@ -200,7 +190,7 @@ void Simulator::flush()
 void Simulator::run()
 {
     const platform::Clock& clock = platform::Clock::system();
-    while (!m_stop) {
+    while (!m_thread.stopRequested()) {
         exchange();
         flush();
         std::int64_t due;
@@ -209,7 +199,7 @@ void Simulator::run()
             due = m_module->nextDueMs();
         }
         const std::int64_t wait = std::clamp<std::int64_t>(due - clock.nowMs(), 0, kIdleWaitMs);
-        m_port.wait(std::chrono::milliseconds(wait), &m_wake);
+        m_port.wait(std::chrono::milliseconds(wait), &m_thread.wakeEvent());
     }
 }
 

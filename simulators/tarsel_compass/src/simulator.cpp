@@ -6,12 +6,11 @@
 #include <deque>
 #include <limits>
 #include <mutex>
-#include <thread>
 
 #include "line.h"
-#include "platform/auto_reset_event.h"
 #include "platform/clock.h"
 #include "platform/virtual_port.h"
+#include "sim_common/sim_thread.h"
 
 namespace tarsel_sim {
 
@@ -23,7 +22,7 @@ struct CompassSimulator::Impl {
     {
         constexpr std::int64_t kMaxSleepMs = 1000;
         std::vector<char> buffer(4096);
-        while (!stopRequested) {
+        while (!thread.stopRequested()) {
             std::string out;
             std::int64_t next;
             int compassBaud;
@@ -37,18 +36,16 @@ struct CompassSimulator::Impl {
                 send(out, compassBaud);
             if (hangUpRequested) {
                 port.hangUp();
-                running = false;
                 return;
             }
             std::int64_t sleep = kMaxSleepMs;
             if (next != std::numeric_limits<std::int64_t>::max())
                 sleep = std::clamp<std::int64_t>(next - platform::Clock::system().nowMs(), 0, kMaxSleepMs);
-            const platform::WaitResult r = port.wait(std::chrono::milliseconds(sleep), &wake);
+            const platform::WaitResult r = port.wait(std::chrono::milliseconds(sleep), &thread.wakeEvent());
             if (r.readable)
                 receiveAll(buffer, compassBaud);
             else if (r.hangUp) {
                 // The line itself failed; waiting on it again would only spin.
-                running = false;
                 return;
             }
         }
@@ -127,7 +124,7 @@ struct CompassSimulator::Impl {
             std::lock_guard lock(mutex);
             f();
         }
-        wake.set();
+        thread.wake();
     }
 
     SimulatorOptions options;
@@ -138,11 +135,8 @@ struct CompassSimulator::Impl {
     std::function<void(const std::string&)> observer;
 
     platform::VirtualPort port;
-    platform::AutoResetEvent wake;
-    std::thread thread;
-    std::atomic<bool> stopRequested {false};
     std::atomic<bool> hangUpRequested {false};
-    std::atomic<bool> running {false};
+    sim_common::SimThread thread;
     std::string path;
     int number = 0;
 };
@@ -153,11 +147,8 @@ CompassSimulator::~CompassSimulator() { stop(); }
 
 platform::Status CompassSimulator::start(int portNumber)
 {
-    if (m->thread.joinable()) {
-        if (m->running)
-            return platform::Status(platform::ErrorCode::InvalidArgument, "the simulator is already running");
-        m->thread.join();
-    }
+    if (m->thread.running())
+        return platform::Status(platform::ErrorCode::InvalidArgument, "the simulator is already running");
     if (portNumber < 0)
         return platform::Status(platform::ErrorCode::InvalidArgument, "port numbers start at 1");
     if (platform::Status s = m->port.create(portNumber); !s)
@@ -169,20 +160,14 @@ platform::Status CompassSimulator::start(int portNumber)
         m->received.clear();
         return 0;
     });
-    m->stopRequested = false;
     m->hangUpRequested = false;
-    m->running = true;
-    m->thread = std::thread([this] { m->run(); });
+    m->thread.start([this] { m->run(); });
     return platform::Status::ok();
 }
 
 void CompassSimulator::stop()
 {
-    m->stopRequested = true;
-    m->wake.set();
-    if (m->thread.joinable())
-        m->thread.join();
-    m->running = false;
+    m->thread.stop();
     m->port.destroy();
     m->locked([&] {
         m->path.clear();
@@ -191,7 +176,7 @@ void CompassSimulator::stop()
     m->number = 0;
 }
 
-bool CompassSimulator::isRunning() const { return m->running; }
+bool CompassSimulator::isRunning() const { return m->thread.running(); }
 std::string CompassSimulator::devicePath() const { return m->locked([&] { return m->path; }); }
 int CompassSimulator::portNumber() const { return m->number; }
 
@@ -228,12 +213,11 @@ void CompassSimulator::restart(ResetCause cause) { m->change([&] { m->device.res
 
 void CompassSimulator::hangUp()
 {
-    if (!m->running)
+    if (!m->thread.running())
         return;
     m->hangUpRequested = true;
-    m->wake.set();
-    if (m->thread.joinable() && std::this_thread::get_id() != m->thread.get_id())
-        m->thread.join();
+    m->thread.wake();
+    m->thread.join();
 }
 
 int CompassSimulator::parameter(int id) const { return m->locked([&] { return m->device.parameter(id); }); }

@@ -24,6 +24,29 @@ std::string counts(double v) { return std::to_string(static_cast<long>(std::lrou
 
 }  // namespace
 
+std::string DamageLine(const std::string& line, int kind)
+{
+    std::string damaged = line;
+    switch (kind % 3) {
+    case 0: {
+        const auto digit = damaged.find_first_of("0123456789");
+        if (digit != std::string::npos)
+            damaged[digit] = '?';
+        break;
+    }
+    case 1: {
+        const auto comma = damaged.find(',');
+        damaged = (comma == std::string::npos ? std::string() : damaged.substr(0, comma)) + "\r\n";
+        break;
+    }
+    default:
+        if (damaged.size() >= 2)
+            damaged.resize(damaged.size() - 2);
+        break;
+    }
+    return damaged;
+}
+
 const char* modelName(Model model) { return model == Model::Corvane ? "Corvane" : "Wendry"; }
 
 const char* faultName(Fault fault)
@@ -33,6 +56,7 @@ const char* faultName(Fault fault)
     case Fault::Silent: return "silent";
     case Fault::Garbage: return "garbage";
     case Fault::NoModelName: return "no-model";
+    case Fault::BadLines: return "bad-lines";
     }
     return "?";
 }
@@ -57,19 +81,14 @@ platform::Status Simulator::start(int portNumber)
     stop();
     if (platform::Status st = m_line.create(portNumber); !st)
         return st;
-    m_stop = false;
     m_start = std::chrono::steady_clock::now();
-    m_thread = std::thread([this] { run(); });
+    m_thread.start([this] { run(); });
     return platform::Status::ok();
 }
 
 void Simulator::stop()
 {
-    if (m_thread.joinable()) {
-        m_stop = true;
-        m_wake.set();
-        m_thread.join();
-    }
+    m_thread.stop();
     m_line.destroy();
 }
 
@@ -249,15 +268,15 @@ void Simulator::takeInput(std::int64_t now)
 void Simulator::run()
 {
     using namespace std::chrono;
-    while (!m_stop) {
+    while (!m_thread.stopRequested()) {
         std::int64_t now = nowMs();
         std::int64_t due = now + 100;
         if (m_booting)
             due = std::min(due, m_bootDoneAt);
         if (m_outputOn)
             due = std::min(due, m_nextLineAt);
-        const platform::WaitResult w = m_line.wait(milliseconds(std::max<std::int64_t>(0, due - now)), &m_wake);
-        if (m_stop)
+        const platform::WaitResult w = m_line.wait(milliseconds(std::max<std::int64_t>(0, due - now)), &m_thread.wakeEvent());
+        if (m_thread.stopRequested())
             break;
         now = nowMs();
         if (w.readable)
@@ -276,7 +295,9 @@ void Simulator::run()
             m_booting = false;
         }
         if (m_outputOn && now >= m_nextLineAt) {
-            const std::string line = dataLine(now / 1000.0);
+            std::string line = dataLine(now / 1000.0);
+            if (m_config.fault == Fault::BadLines && m_linesSent % 4 == 3)
+                line = DamageLine(line, static_cast<int>(m_linesSent / 4));
             if (!quiet) {
                 send(line);
                 ++m_linesSent;

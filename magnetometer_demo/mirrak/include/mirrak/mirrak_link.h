@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "demo_link/compass_link.h"
 #include "demo_link/demo_link.h"
+#include "demo_link/read_places.h"
 
 namespace mirrak {
 

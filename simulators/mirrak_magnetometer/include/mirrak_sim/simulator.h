@@ -25,12 +25,11 @@
 #include <mutex>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "platform/auto_reset_event.h"
 #include "platform/status.h"
 #include "platform/virtual_port.h"
+#include "sim_common/sim_thread.h"
 
 namespace mirrak_sim {
 
@@ -68,8 +67,14 @@ enum class Fault {
     None,
     Silent,   // takes commands in, never answers
     Garbage,  // everything it sends is noise
-    NoColon,  // the firmware reply has no ":"
+    NoColon,     // the firmware reply has no ":"
+    BadRecords,  // one record in four damaged as line noise would: a digit
+                 // garbled, the record cut short, or its thousands out of range
 };
+
+// A record (CR included) damaged the `kind`-th way (0 to 2): a units digit of
+// X garbled, cut after twelve characters, or X's thousands made "99".
+std::string DamageRecord(const std::string& record, int kind);
 
 struct Config {
     int baud = 9600;
@@ -116,9 +121,7 @@ private:
 
     Config m_config;
     platform::VirtualPort m_line;
-    platform::AutoResetEvent m_wake;
-    std::thread m_thread;
-    std::atomic<bool> m_stop{false};
+    sim_common::SimThread m_thread;
     std::chrono::steady_clock::time_point m_start;
 
     mutable std::mutex m_mutex;  // guards the state below

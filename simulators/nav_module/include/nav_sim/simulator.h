@@ -15,13 +15,12 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "nav_sim/module_config.h"
 #include "nav_sim/nav_module.h"
-#include "platform/auto_reset_event.h"
 #include "platform/status.h"
 #include "platform/virtual_port.h"
+#include "sim_common/sim_thread.h"
 
 namespace nav_sim {
 
@@ -53,7 +52,7 @@ public:
     // Pulls the cable: the host sees the line hang up.
     void hangUp();
 
-    bool running() const { return m_thread.joinable(); }
+    bool running() const { return m_thread.running(); }
     std::string devicePath() const;
     int portNumber() const;
 
@@ -84,9 +83,7 @@ private:
     Bytes m_outbox;
     LineState m_line;
 
-    std::thread m_thread;
-    std::atomic<bool> m_stop{false};
-    platform::AutoResetEvent m_wake;
+    sim_common::SimThread m_thread;
 };
 
 }  // namespace nav_sim

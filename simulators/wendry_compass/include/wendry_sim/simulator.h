@@ -26,12 +26,11 @@
 #include <optional>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "platform/auto_reset_event.h"
 #include "platform/status.h"
 #include "platform/virtual_port.h"
+#include "sim_common/sim_thread.h"
 #include "wendry_sim/physics.h"
 
 namespace wendry_sim {
@@ -44,7 +43,14 @@ enum class Fault {
     Silent,       // takes commands in, never answers
     Garbage,      // everything it sends is noise
     NoModelName,  // the identification names no model
+    BadLines,     // one data line in four damaged as line noise would: a
+                  // character garbled, the line cut short, or its CR LF lost
 };
+
+// A data line (CR LF included) damaged the `kind`-th way (0 to 2): its first
+// digit garbled, cut before its first comma (a one-field line loses its
+// field), or its CR LF lost so that it runs into the next line.
+std::string DamageLine(const std::string& line, int kind);
 
 struct Config {
     Model model = Model::Wendry;
@@ -114,9 +120,7 @@ private:
 
     Config m_config;
     platform::VirtualPort m_line;
-    platform::AutoResetEvent m_wake;
-    std::thread m_thread;
-    std::atomic<bool> m_stop{false};
+    sim_common::SimThread m_thread;
     std::chrono::steady_clock::time_point m_start;
 
     mutable std::mutex m_mutex;  // guards the state below
