@@ -4,6 +4,7 @@
 // the module on a bare virtual line and fires the timers itself.
 
 #include "host_fixture.h"
+#include "model/initial_values_run.h"
 #include "platform/port_map.h"
 
 using namespace orbisk;
@@ -501,4 +502,27 @@ TEST(HostTexts, PanesTitleAndCommands)
     s = computeCommandStates(in);
     EXPECT_TRUE(s.initialize && s.resetModule && s.startupDefaults && s.compensate && s.serialNoEnabled);
     EXPECT_TRUE(s.statusViewEnabled && s.navConsoleEnabled && s.logClose && s.logBump && s.serialNoChecked);
+}
+
+// Only the pitch offset flagged: one offsets message with flag byte 4 and
+// all three offsets, and the dialog ends on its echo.
+TEST_F(HostOnLine, InitializationsWithOnlyThePitchSendOneMessageAndEndOnItsEcho)
+{
+    ASSERT_TRUE(host().openPort(kPort));
+    InitialValuesRun run(host(), {1, 10, -3.5, 0, 100});
+    bool ended = false;
+    run.onEnded = [&] { ended = true; };
+    ASSERT_TRUE(run.form().edited(Field::Pitch, "20"));
+    Field focus{};
+    ASSERT_EQ(run.ok(std::nullopt, focus), SettingsForm::OkCheck::Proceed);
+    const auto r = sent(1);
+    ASSERT_EQ(ids(r), (std::vector<int>{80}));
+    EXPECT_EQ(r[0].payload, (Bytes{4} + le16(1820) + le16(-637) + le16(3640)));
+    EXPECT_FALSE(ended);
+    host().dispatch(message(80, r[0].payload));
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(run.accepted());
+    EXPECT_FALSE(parts.timers.running(TimerId::InitialValues));
+    // Nothing but the read of the declination that every DINICAL brings.
+    EXPECT_EQ(ids(sent(1, 200ms)), (std::vector<int>{84}));
 }

@@ -104,14 +104,14 @@ TEST_F(DialogsWithModule, InitializationsWithOnlyThePitchSendOneOffsetsMessage)
     bool ended = false;
     run.onEnded = [&] { ended = true; };
     ASSERT_TRUE(run.form().edited(Field::Pitch, "-12.5"));
-    const auto answered = sim->state().requestsAnswered;
     Field focus{};
     ASSERT_EQ(run.ok(std::nullopt, focus), SettingsForm::OkCheck::Proceed);
     EXPECT_EQ(run.sendingGroup(), "offsets");
     ASSERT_TRUE(pumpUntil([&] { return ended; }));
+    EXPECT_TRUE(run.accepted());
     EXPECT_EQ(sim->state().pitchOffset, degreesToSignedCounts(-12.5));
     EXPECT_EQ(sim->state().azimuthOffset, 0);  // sent as 10 but not flagged
-    EXPECT_EQ(sim->state().requestsAnswered, answered + 1);  // one message, one echo
+    EXPECT_EQ(sim->state().rollOffset, 0);
 }
 
 TEST_F(DialogsWithModule, InitializationsGiveUpWhenTheModuleDoesNotEcho)

@@ -48,20 +48,40 @@ void AttitudePlot::addAttitude(double azimuth, double pitch, double roll)
     if (m_lastMs >= 0 && now - m_lastMs < kPointMs)
         return;
     m_lastMs = now;
-    const double t = static_cast<double>(now) / 1000.0;
-    m_heading->addPoint(0, t, azimuth);
-    m_pitchRoll->addPoint(0, t, pitch);
-    m_pitchRoll->addPoint(1, t, roll);
+    const Point p{static_cast<double>(now) / 1000.0, azimuth, pitch, roll};
+    m_kept.push_back(p);
+    if (m_kept.size() > static_cast<std::size_t>(kWindowPoints))
+        m_kept.pop_front();
+    // A hidden chart is not fed: drawing is the dear part.
+    if (isVisible())
+        plot(p);
+}
+
+void AttitudePlot::plot(const Point& p)
+{
+    m_heading->addPoint(0, p.t, p.azimuth);
+    m_pitchRoll->addPoint(0, p.t, p.pitch);
+    m_pitchRoll->addPoint(1, p.t, p.roll);
     // Steeper attitudes widen the scale instead of leaving the chart.
-    const double steepest = std::max(std::fabs(pitch), std::fabs(roll));
+    const double steepest = std::max(std::fabs(p.pitch), std::fabs(p.roll));
     if (steepest > m_pitchRoll->upperLimit())
         m_pitchRoll->setLimits(-90, 90);
+}
+
+void AttitudePlot::showEvent(QShowEvent* event)
+{
+    m_heading->clear();
+    m_pitchRoll->clear();
+    for (const Point& p : m_kept)
+        plot(p);
+    QWidget::showEvent(event);
 }
 
 void AttitudePlot::clear()
 {
     m_heading->clear();
     m_pitchRoll->clear();
+    m_kept.clear();
     m_lastMs = -1;
 }
 

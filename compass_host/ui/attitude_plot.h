@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 #include <QWidget>
 
+#include <deque>
+
 namespace instruments {
 class StripChart;
 }
@@ -25,14 +27,26 @@ public:
     void addAttitude(double azimuth, double pitch, double roll);
     void clear();
 
+    // Points kept while the plot is hidden, drawn when it is shown.
+    int keptPoints() const { return static_cast<int>(m_kept.size()); }
+
     instruments::StripChart* headingChart() const { return m_heading; }
     instruments::StripChart* pitchRollChart() const { return m_pitchRoll; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    struct Point {
+        double t, azimuth, pitch, roll;
+    };
+    void plot(const Point& p);
+
     instruments::StripChart* m_heading;
     instruments::StripChart* m_pitchRoll;
     QElapsedTimer m_clock;
     qint64 m_lastMs = -1;
+    std::deque<Point> m_kept;
 };
 
 }  // namespace orbisk

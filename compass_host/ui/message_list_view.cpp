@@ -35,14 +35,29 @@ int MessageListView::visibleLines() const
     return std::clamp(fit, 0, static_cast<int>(MessageList::kCapacity));
 }
 
-void MessageListView::lineAdded()
+QRect MessageListView::lineRect(int slot) const
 {
-    // The whole list moves up by a line; repainting the few lines in view
-    // costs less than the bookkeeping of a scroll.
-    update();
+    return {0, m_units.lineHeight / 2 + slot * m_units.lineHeight, width(), m_units.lineHeight};
 }
 
-void MessageListView::paintEvent(QPaintEvent*)
+void MessageListView::lineAdded()
+{
+    // The lines drawn move up by one line and only the new one is drawn:
+    // at a dozen lines a second this is most of what the window paints.
+    const int before = m_count;
+    m_count = std::min(m_count + 1, static_cast<int>(MessageList::kCapacity));
+    const int room = visibleLines();
+    if (room == 0 || !isVisible())
+        return;
+    if (before < room) {
+        update(lineRect(before));
+        return;
+    }
+    scroll(0, -m_units.lineHeight, QRect(0, m_units.lineHeight / 2, width(), room * m_units.lineHeight));
+    update(lineRect(room - 1));
+}
+
+void MessageListView::paintEvent(QPaintEvent* event)
 {
     if (!m_painted) {
         m_painted = true;
@@ -53,10 +68,14 @@ void MessageListView::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setFont(font());
     p.setPen(palette().color(QPalette::Text));
-    const int shown = std::min(visibleLines(), static_cast<int>(m_list.size()));
-    const int first = static_cast<int>(m_list.size()) - shown;
+    m_count = static_cast<int>(m_list.size());
+    const int shown = std::min(visibleLines(), m_count);
+    const int first = m_count - shown;
     const int ascent = QFontMetrics(font()).ascent();
+    const QRect dirty = event->rect();
     for (int i = 0; i < shown; ++i) {
+        if (!lineRect(i).intersects(dirty))
+            continue;
         const DisplayLine& line = m_list.at(static_cast<std::size_t>(first + i));
         const int y = m_units.lineHeight / 2 + i * m_units.lineHeight + ascent;
         p.drawText(m_units.charWidth, y, QString::fromStdString(line.name));

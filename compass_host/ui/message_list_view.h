@@ -37,9 +37,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QRect lineRect(int slot) const;
+
     const MessageList& m_list;
     FontMetricsUnits m_units;
     bool m_painted = false;
+    int m_count = 0;  // lines in the list as this view last drew them
 };
 
 // The Status View's contents: "Compass" and the last orientation shown.
