@@ -52,10 +52,12 @@ void CompensationRun::onReply(const ModuleMessage& message)
     const auto progress = readCompensation(message);
     if (!progress)
         return;
+    // The bars follow the module's figures, the last message's too, so a
+    // finished run does not stand at the last progress report before it.
+    for (std::size_t i = 0; i < m_bins.size(); ++i)
+        m_bins[i] = progress->bins[i];
+    m_computation = progress->computation;
     if (progress->status == 0) {
-        for (std::size_t i = 0; i < m_bins.size(); ++i)
-            m_bins[i] = progress->bins[i];
-        m_computation = progress->computation;
         if (onChanged)
             onChanged();
         return;

@@ -245,6 +245,9 @@ TEST_F(DialogsWithModule, CompensationRunsToItsResult)
     EXPECT_EQ(maxBin, 16);
     EXPECT_GT(maxComputation, 0);
     EXPECT_EQ(run.resultText(), "Success (88)");
+    EXPECT_EQ(run.computation(), 100);
+    for (int b : run.bins())
+        EXPECT_EQ(b, 16);
     EXPECT_EQ(run.buttonText(), "&OK");
     EXPECT_TRUE(sim->state().compensated);
     bool closed = false;

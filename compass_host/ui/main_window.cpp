@@ -57,6 +57,11 @@ MainWindow::MainWindow(CompassHost& host, std::shared_ptr<const wmm::MagneticMod
 
 MainWindow::~MainWindow()
 {
+    // The children go after this body, when this is no MainWindow any more:
+    // nothing they signal may reach it then.
+    m_closing = true;
+    for (QObject* child : std::initializer_list<QObject*>{m_statusDock, m_plotDock, m_list})
+        child->disconnect(this);
     m_host.setView(nullptr);
     delete m_navConsole.data();
 }

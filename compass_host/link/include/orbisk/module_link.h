@@ -98,7 +98,10 @@ public:
 
     // How long the receive thread waits for the window to take a message
     // before it drops the next one (kDefaultMailboxGrace; 0 drops at once).
-    static constexpr std::chrono::milliseconds kDefaultMailboxGrace{100};
+    // Half a second covers a window that is opening another window or was
+    // not scheduled for a while; the driver holds far more than half a
+    // second of the line at any of the module's rates meanwhile.
+    static constexpr std::chrono::milliseconds kDefaultMailboxGrace{500};
     void SetMailboxGrace(std::chrono::milliseconds grace) { m_graceMs = grace.count(); }
     // What went wrong in the last failed Open or Send.
     const std::string& LastError() const { return m_lastError; }
