@@ -20,8 +20,7 @@ int main(int argc, char** argv)
         }
     QApplication app(argc, argv);
     QApplication::setApplicationName("WendryDemo");
-    QWidget* active = nullptr;
-    demo_ui::QtDialogs dialogs([&active] { return QApplication::activeWindow() ? QApplication::activeWindow() : active; });
+    demo_ui::QtDialogs dialogs([] { return QApplication::activeWindow(); });
     wendry::WendryProgram program(dialogs);
     program.start();
     return QApplication::exec();

@@ -89,7 +89,7 @@ void drawBankScale(QPainter& painter)
         for (int sign : {-1, 1})
             detail::drawRadialTick(painter, kBankScale, kBankScale + length, sign * d);
     }
-    // The zero index: a hollow triangle pointing down at the top.
+    // The zero index: a filled triangle at the top, pointing down at the scale.
     painter.setPen(QPen(style::marking, 1.2));
     painter.setBrush(style::marking);
     const QPointF index[] = {{0, -kBankScale}, {-5, -kBankScale - 9}, {5, -kBankScale - 9}};

@@ -1,6 +1,6 @@
 #pragma once
 // Attitude indicator (artificial horizon): sky and ground that pitch and
-// bank behind a fixed aircraft reference, with a pitch ladder every 2.5
+// bank behind a fixed aircraft reference, with a pitch ladder every 5
 // degrees (numbered every 10), a fixed bank scale at 10, 20, 30, 45 and 60
 // degrees and a bank pointer that turns with the horizon.
 //

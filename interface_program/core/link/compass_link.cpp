@@ -191,7 +191,7 @@ bool CompassLink::createLink(int unitIndex)
         return true;
     if (m_control)
         appendCommLog(unitIndex);
-    m_d.messages.report(9011, std::to_string(error.number) + ", " + error.description, ReportKind::Warning);
+    m_d.messages.report(TextId::PortInitFailed, std::to_string(error.number) + ", " + error.description, ReportKind::Warning);
     takeDown();
     return false;
 }
@@ -207,7 +207,7 @@ bool CompassLink::identify(int unitIndex)
     for (int attempt = 0;; ++attempt) {
         tarsel::ITarselControl* ctl = control(unitIndex);
         if (!ctl) {
-            m_d.messages.report(9012, std::to_string(kErrorNoObject) + ", Object variable or With block variable not set",
+            m_d.messages.report(TextId::ControlInitFailed, std::to_string(kErrorNoObject) + ", Object variable or With block variable not set",
                                 ReportKind::Warning);
             takeDown();
             return false;
@@ -217,7 +217,7 @@ bool CompassLink::identify(int unitIndex)
         appendCommLog(unitIndex);
         if (result == kResultSuccess || attempt >= m_d.settings.retries)
             break;
-        m_d.log.write(m_d.messages.text(9019));
+        m_d.log.write(m_d.messages.text(TextId::RetryText));
     }
 
     if (result != kResultSuccess) {
@@ -251,20 +251,20 @@ bool CompassLink::identify(int unitIndex)
     }
 
     long value = 0;
-    bool ok = readParameter(unitIndex, tarsel::ID_wUnitSerialNum, 9057, value);
+    bool ok = readParameter(unitIndex, tarsel::ID_wUnitSerialNum, TextId::ReadSerialFailed, value);
     if (ok)
         u.state.serialNumber = std::to_string(value);
-    ok = ok && readParameter(unitIndex, tarsel::ID_fRunStop, 9032, value);
+    ok = ok && readParameter(unitIndex, tarsel::ID_fRunStop, TextId::ReadModeFailed, value);
     if (ok)
         u.state.operatingMode = value == 1 ? kModeRun : kModeStop;
-    ok = ok && readParameter(unitIndex, tarsel::ID_fDecimalHex, 9037, value);
+    ok = ok && readParameter(unitIndex, tarsel::ID_fDecimalHex, TextId::ReadRadixFailed, value);
     if (ok)
         u.state.radix = static_cast<int>(value);
     ok = ok && readAngleUnits(*this, unitIndex);
-    ok = ok && readParameter(unitIndex, tarsel::ID_cSampleModeCount, 9169, value);
+    ok = ok && readParameter(unitIndex, tarsel::ID_cSampleModeCount, TextId::ReadAvgTimeFailed, value);
     if (ok)
         u.state.strobeAvgTime = value;
-    ok = ok && readParameter(unitIndex, tarsel::ID_cSampleIgnoreCount, 9041, value);
+    ok = ok && readParameter(unitIndex, tarsel::ID_cSampleIgnoreCount, TextId::ReadIgnoreCountFailed, value);
     if (ok)
         u.state.strobeIgnoreCount = value;
     ok = ok && readNmeaRates(*this, unitIndex);
@@ -282,7 +282,7 @@ void CompassLink::appendCommLog(int unitIndex)
         m_d.log.write(ctl->GetCommLog());
 }
 
-bool CompassLink::callWithRetry(int unitIndex, int errorText,
+bool CompassLink::callWithRetry(int unitIndex, TextId errorText,
                                 const std::function<int(tarsel::ITarselControl&)>& call)
 {
     tarsel::ITarselControl* ctl = control(unitIndex);
@@ -291,19 +291,19 @@ bool CompassLink::callWithRetry(int unitIndex, int errorText,
     BusyScope busy(m_d.host);
     int result = call(*ctl);
     appendCommLog(unitIndex);
-    if (result == kResultTimeout && errorText != 0) {
+    if (result == kResultTimeout && errorText != TextId::None) {
         result = call(*ctl);
         appendCommLog(unitIndex);
     }
     m_lastResult = result;
     if (result == kResultSuccess)
         return true;
-    if (errorText != 0)
+    if (errorText != TextId::None)
         reportFailure(errorText, result);
     return false;
 }
 
-void CompassLink::reportFailure(int errorText, int result)
+void CompassLink::reportFailure(TextId errorText, int result)
 {
     if (result == kResultTimeout) {
         m_d.messages.report(errorText, "Error:  Timeout", ReportKind::WarningQuiet);
@@ -314,7 +314,7 @@ void CompassLink::reportFailure(int errorText, int result)
         m_d.messages.report(errorText, "Error:  " + text, ReportKind::Warning);
 }
 
-bool CompassLink::readParameter(int unitIndex, tarsel::eKvxID id, int errorText, long& value)
+bool CompassLink::readParameter(int unitIndex, tarsel::eKvxID id, TextId errorText, long& value)
 {
     std::int32_t v = 0;
     const bool ok =
@@ -324,14 +324,14 @@ bool CompassLink::readParameter(int unitIndex, tarsel::eKvxID id, int errorText,
     return ok;
 }
 
-bool CompassLink::writeParameter(int unitIndex, tarsel::eKvxID id, int errorText, long value)
+bool CompassLink::writeParameter(int unitIndex, tarsel::eKvxID id, TextId errorText, long value)
 {
     return callWithRetry(unitIndex, errorText, [&](tarsel::ITarselControl& c) {
         return c.PutCompassParameter(id, static_cast<std::int32_t>(value));
     });
 }
 
-bool CompassLink::readRate(int unitIndex, NmeaType type, int errorText, long& rate)
+bool CompassLink::readRate(int unitIndex, NmeaType type, TextId errorText, long& rate)
 {
     std::int32_t v = 0;
     const bool ok = callWithRetry(unitIndex, errorText,
@@ -341,7 +341,7 @@ bool CompassLink::readRate(int unitIndex, NmeaType type, int errorText, long& ra
     return ok;
 }
 
-bool CompassLink::writeRate(int unitIndex, NmeaType type, int errorText, long rate)
+bool CompassLink::writeRate(int unitIndex, NmeaType type, TextId errorText, long rate)
 {
     return callWithRetry(unitIndex, errorText, [&](tarsel::ITarselControl& c) {
         return c.PutNmeaRate(moduleType(type), static_cast<std::int32_t>(rate));
@@ -378,7 +378,7 @@ void CompassLink::forceReset(int unitIndex)
         return;
     const std::string text = resultText(result);
     if (!text.empty())
-        m_d.messages.report(9034, "Error:  " + text,
+        m_d.messages.report(TextId::ResetFailed, "Error:  " + text,
                             result == kResultTimeout ? ReportKind::WarningQuiet : ReportKind::Warning);
 }
 
@@ -396,7 +396,7 @@ bool CompassLink::writeOperatingMode(int unitIndex, int mode)
     }
     const std::string text = resultText(result);
     if (!text.empty())
-        m_d.messages.report(9033, "Error:  " + text,
+        m_d.messages.report(TextId::WriteModeFailed, "Error:  " + text,
                             result == kResultTimeout ? ReportKind::WarningQuiet : ReportKind::Warning);
     return false;
 }
@@ -447,7 +447,7 @@ void CompassLink::onSerialAlert(int, int code)
 void CompassLink::onStatistics(int)
 {
     // Nothing here asks for statistics.
-    m_d.messages.report(0, "Statistics event was fired unexpectedly.", ReportKind::Warning);
+    m_d.messages.report(TextId::None, "Statistics event was fired unexpectedly.", ReportKind::Warning);
 }
 
 void CompassLink::onCalibProgress(int, std::int32_t state, std::int16_t numVectors, std::int32_t rotation,
@@ -470,7 +470,7 @@ bool readOperatingMode(CompassLink& link, int index)
     UnitState& st = link.unit(index).state;
     st.operatingMode = kModeStop;
     long value = 0;
-    if (!link.readParameter(index, tarsel::ID_fRunStop, 9032, value))
+    if (!link.readParameter(index, tarsel::ID_fRunStop, TextId::ReadModeFailed, value))
         return false;
     st.operatingMode = value == 1 ? kModeRun : kModeStop;
     return true;
@@ -481,7 +481,7 @@ bool readAngleUnits(CompassLink& link, int index)
     UnitState& st = link.unit(index).state;
     st.angleUnits = kAngleDegrees;
     long value = 0;
-    if (!link.readParameter(index, tarsel::ID_fAnglesInDegrees, 9059, value))
+    if (!link.readParameter(index, tarsel::ID_fAnglesInDegrees, TextId::ReadAngleUnitsFailed, value))
         return false;
     st.angleUnits = value == 1 ? kAngleDegrees : kAngleMils;
     return true;
@@ -489,7 +489,7 @@ bool readAngleUnits(CompassLink& link, int index)
 
 bool readNmeaRates(CompassLink& link, int index)
 {
-    static constexpr std::array<int, 7> kErrorTexts{9025, 9026, 9027, 9028, 9029, 9030, 9031};
+    static constexpr std::array<TextId, 7> kErrorTexts{TextId::ReadCcdRateFailed, TextId::ReadHdgRateFailed, TextId::ReadHdtRateFailed, TextId::ReadHprRateFailed, TextId::ReadAsciiRateFailed, TextId::ReadRcdRateFailed, TextId::ReadXdrRateFailed};
     BusyScope busy(link.host());
     UnitState& st = link.unit(index).state;
     for (std::size_t i = 0; i < kRateOrder.size(); ++i) {

@@ -29,6 +29,7 @@
 #include "core/link/link_clients.h"
 #include "core/link/sentence_data.h"
 #include "core/link/unit_state.h"
+#include "core/texts/text_ids.h"
 #include "tarsel/tarsel_control.h"
 
 namespace vantor {
@@ -111,11 +112,11 @@ public:
     // go on without the compass (the link is then down).
     bool identify(int unit);
 
-    // ---- wrappers (error text 0: no repetition and no message)
-    bool readParameter(int unit, tarsel::eKvxID id, int errorText, long& value);
-    bool writeParameter(int unit, tarsel::eKvxID id, int errorText, long value);
-    bool readRate(int unit, NmeaType type, int errorText, long& rate);
-    bool writeRate(int unit, NmeaType type, int errorText, long rate);
+    // ---- wrappers (TextId::None: no repetition and no message)
+    bool readParameter(int unit, tarsel::eKvxID id, TextId errorText, long& value);
+    bool writeParameter(int unit, tarsel::eKvxID id, TextId errorText, long value);
+    bool readRate(int unit, NmeaType type, TextId errorText, long& rate);
+    bool writeRate(int unit, NmeaType type, TextId errorText, long rate);
     // Fetches the control's communication text and appends it to the log.
     void appendCommLog(int unit);
 
@@ -153,10 +154,10 @@ public:
 private:
     class Events;
     bool loadHolder(LinkError& error);
-    void reportFailure(int errorText, int result);
+    void reportFailure(TextId errorText, int result);
     // Calls `call` once, once more after a time-out when `errorText` is given,
     // logging after each call; reports a failure under `errorText`.
-    bool callWithRetry(int unit, int errorText, const std::function<int(tarsel::ITarselControl&)>& call);
+    bool callWithRetry(int unit, TextId errorText, const std::function<int(tarsel::ITarselControl&)>& call);
 
     Deps m_d;
     ControlUi m_ui;

@@ -44,10 +44,9 @@ struct UnitSlot {
     int baud() const { return baudForIndex(baudIndex).value_or(kBaudTable[kDefaultBaudIndex]); }
 };
 
-// The identity text shown for a compass: the version text cut before its
-// first "!", without a leading reply marker "#!". The control hands the
-// version over without the marker ("Rev 2.05 SC11/20/01"), so dropping two
-// characters unconditionally would eat the "Re" of "Rev".
+// The identity text shown for a compass: the version text without its first
+// two characters, cut before its first "!". The control's "Rev 2.05
+// SC11/20/01" shows as "v 2.05 SC11/20/01", as the program always showed it.
 std::string identityFromVersion(const std::string& version);
 
 }  // namespace vantor

@@ -21,26 +21,26 @@ AboutDialog::AboutDialog(Program& program, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_program(program)
 {
     m_program.state().windows.add(kWinAbout);
-    setWindowTitle(program.qtext(104));
+    setWindowTitle(program.qtext(TextId::About));
     setWindowIcon(IconSet::programIcon());
     setModal(true);
 
     auto* icon = new QLabel(this);
     icon->setPixmap(IconSet::programIcon().pixmap(48, 48));
-    auto* title = new QLabel(program.qtext(101) + " " + QString::fromStdString(program.versionText()), this);
+    auto* title = new QLabel(program.qtext(TextId::ProgramName) + " " + QString::fromStdString(program.versionText()), this);
     QFont bold = title->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.4);
     title->setFont(bold);
     auto* copyright = new QLabel(QString::fromUtf8(kLegalCopyright), this);
     auto* trademark = new QLabel(QString::fromUtf8(kLegalTrademarks), this);
-    auto* id = new QLabel(program.qtext(105) + "\n" + QString::fromStdString(program.currentUnit().state.idString), this);
+    auto* id = new QLabel(program.qtext(TextId::CompassIdLabel) + "\n" + QString::fromStdString(program.currentUnit().state.idString), this);
     id->setObjectName("compassId");
     const std::string version = registeredControlVersion(platform::Registry());
-    m_controlVersion = new QLabel(QString::fromStdString(version) + "  " + program.qtext(106), this);
+    m_controlVersion = new QLabel(QString::fromStdString(version) + "  " + program.qtext(TextId::OcxVersionLabel), this);
     m_controlVersion->setObjectName("controlVersion");
 
-    auto* ok = new QPushButton(program.qtext(150), this);
+    auto* ok = new QPushButton(program.qtext(TextId::OkButton), this);
     ok->setDefault(true);
     m_systemInfo = new QPushButton("&System Info...", this);
     // The dialog's only wiring: OK closes, System Info starts the tool.

@@ -198,7 +198,7 @@ ChildWindow* ChildWindows::open(ChildKind kind)
     if (!a)
         return nullptr;
     if (const auto refusal = exclusionText(kind, m_program.openWindows())) {
-        m_program.messages().askWithCaption(m_program.text(101), m_program.text(*refusal), MessageIcon::Warning,
+        m_program.messages().askWithCaption(m_program.text(TextId::ProgramName), m_program.text(*refusal), MessageIcon::Warning,
                                             MessageButtons::Ok);
         return nullptr;
     }
@@ -225,20 +225,20 @@ ChildWindow* ChildWindows::open(ChildKind kind)
 
 PlaceholderWindow::PlaceholderWindow(ChildFrame& frame, Messages& messages, ChildKind kind) : ChildWindow(frame, kind)
 {
-    const auto qtext = [&messages](int number) { return QString::fromStdString(messages.text(number)); };
+    const auto qtext = [&messages](TextId id) { return QString::fromStdString(messages.text(id)); };
     const QString caption =
-        kind == ChildKind::CommLog ? qtext(101) + " " + qtext(500) : qtext(details().captionText);
+        kind == ChildKind::CommLog ? qtext(TextId::ProgramName) + " " + qtext(TextId::CommLogCaption) : qtext(details().captionText);
     setWindowTitle(caption);
     auto* title = new QLabel(caption, this);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
     title->setAlignment(Qt::AlignCenter);
-    auto* note = new QLabel(qtext(9900), this);
+    auto* note = new QLabel(qtext(TextId::WindowNotAvailable), this);
     note->setObjectName("notAvailable");
     note->setAlignment(Qt::AlignCenter);
     note->setWordWrap(true);
-    auto* close = new QPushButton(qtext(155), this);
+    auto* close = new QPushButton(qtext(TextId::CloseButton), this);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
 
     auto* layout = new QVBoxLayout(this);

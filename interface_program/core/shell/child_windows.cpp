@@ -7,19 +7,19 @@ namespace {
 struct Exclusion {
     ChildKind opening;
     WindowBit blocker;
-    int text;
+    TextId text;
 };
 
 // In order: the first rule whose blocker is open decides.
 constexpr std::array<Exclusion, 8> kExclusions{{
-    {ChildKind::LiveDisplay, kWinCalibration, 9191},
-    {ChildKind::LiveDisplay, kWinZReference, 9187},
-    {ChildKind::ZReference, kWinLiveDisplay, 9252},
-    {ChildKind::ZReference, kWinCalibration, 9191},
-    {ChildKind::Calibration, kWinLiveDisplay, 9252},
-    {ChildKind::Calibration, kWinZReference, 9187},
-    {ChildKind::Tune, kWinExtended, 9189},
-    {ChildKind::Extended, kWinTune, 9188},
+    {ChildKind::LiveDisplay, kWinCalibration, TextId::CloseCalibrationFirst},
+    {ChildKind::LiveDisplay, kWinZReference, TextId::CloseZReferenceFirst},
+    {ChildKind::ZReference, kWinLiveDisplay, TextId::CloseLiveDisplayFirst},
+    {ChildKind::ZReference, kWinCalibration, TextId::CloseCalibrationFirst},
+    {ChildKind::Calibration, kWinLiveDisplay, TextId::CloseLiveDisplayFirst},
+    {ChildKind::Calibration, kWinZReference, TextId::CloseZReferenceFirst},
+    {ChildKind::Tune, kWinExtended, TextId::CloseExtendedFirst},
+    {ChildKind::Extended, kWinTune, TextId::CloseTuneFirst},
 }};
 
 }  // namespace
@@ -32,7 +32,7 @@ const ChildSpec& childSpec(ChildKind kind)
     return kChildSpecs[0];
 }
 
-std::optional<int> exclusionText(ChildKind opening, const OpenWindows& open)
+std::optional<TextId> exclusionText(ChildKind opening, const OpenWindows& open)
 {
     for (const Exclusion& e : kExclusions)
         if (e.opening == opening && open.has(e.blocker))

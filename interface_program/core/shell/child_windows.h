@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/config/open_windows.h"
+#include "core/texts/text_ids.h"
 
 namespace vantor {
 
@@ -24,29 +25,29 @@ enum class ChildKind {
 struct ChildSpec {
     ChildKind kind;
     WindowBit bit;
-    int captionText;   // numbered text of the caption
+    TextId captionText;
     int widthTwips;    // default size
     int heightTwips;
 };
 
 inline constexpr std::array<ChildSpec, 9> kChildSpecs{{
-    {ChildKind::LiveDisplay, kWinLiveDisplay, 600, 7200, 5424},
-    {ChildKind::NmeaMonitor, kWinNmeaMonitor, 700, 8376, 5904},
-    {ChildKind::CaptureOptions, kWinCaptureOptions, 800, 8040, 5424},
-    {ChildKind::CommLog, kWinCommLog, 500, 7044, 4344},
-    {ChildKind::TuneLog, kWinTuneLog, 511, 8928, 4092},
-    {ChildKind::Tune, kWinTune, 1000, 7200, 5892},
-    {ChildKind::Calibration, kWinCalibration, 925, 8640, 6240},
-    {ChildKind::ZReference, kWinZReference, 900, 8616, 4800},
-    {ChildKind::Extended, kWinExtended, 650, 6564, 4080},
+    {ChildKind::LiveDisplay, kWinLiveDisplay, TextId::LiveDisplayCaption, 7200, 5424},
+    {ChildKind::NmeaMonitor, kWinNmeaMonitor, TextId::MonitorCaption, 8376, 5904},
+    {ChildKind::CaptureOptions, kWinCaptureOptions, TextId::CaptureOptionsCaption, 8040, 5424},
+    {ChildKind::CommLog, kWinCommLog, TextId::CommLogCaption, 7044, 4344},
+    {ChildKind::TuneLog, kWinTuneLog, TextId::TuneLogCaption, 8928, 4092},
+    {ChildKind::Tune, kWinTune, TextId::TuneCaption, 7200, 5892},
+    {ChildKind::Calibration, kWinCalibration, TextId::CalibrationCaption, 8640, 6240},
+    {ChildKind::ZReference, kWinZReference, TextId::ZReferenceCaption, 8616, 4800},
+    {ChildKind::Extended, kWinExtended, TextId::ExtendedCaption, 6564, 4080},
 }};
 
 const ChildSpec& childSpec(ChildKind kind);
 
-// The numbered text of the refusal when `opening` may not open beside the
+// The text of the refusal when `opening` may not open beside the
 // windows now open; nothing when it may open. When two blocking windows are
 // open, the first of the rule decides.
-std::optional<int> exclusionText(ChildKind opening, const OpenWindows& open);
+std::optional<TextId> exclusionText(ChildKind opening, const OpenWindows& open);
 
 // Twips to pixels at a given number of pixels per inch.
 inline int twipsToPixels(int twips, double dpi)

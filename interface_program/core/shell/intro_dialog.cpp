@@ -11,28 +11,20 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <cmath>
 
 #include "core/config/fixed_tables.h"
-#include "core/config/text_util.h"
-#include "platform/profile_file.h"
+#include "core/config/open_windows.h"
 #include "core/shell/icons.h"
-#include "core/shell/program.h"
+#include "core/texts/messages.h"
 
 namespace vantor {
 
-std::optional<int> parsePortText(const QString& text)
-{
-    const std::string t = text.toStdString();
-    if (!isNumeric(t))
-        return std::nullopt;
-    const double value = std::round(leadingDouble(t));
-    if (value < 1 || value > 32767)
-        return std::nullopt;
-    return static_cast<int>(value);
-}
-
 namespace {
+
+QString qtext(Messages& messages, TextId id)
+{
+    return QString::fromStdString(messages.text(id));
+}
 
 // Selects all of a line edit's text whenever it takes the focus.
 class SelectOnFocus final : public QObject {
@@ -49,25 +41,27 @@ public:
 
 }  // namespace
 
-IntroDialog::IntroDialog(Program& program, QWidget* parent)
+IntroDialog::IntroDialog(Messages& messages, OpenWindows& windows, const ConnectionSettings& initial,
+                         ConnectAttempt attempt, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
-      m_program(program), m_port(new QLineEdit(this)), m_baud(new QComboBox(this)),
-      m_ok(new QPushButton(program.qtext(150), this)), m_cancel(new QPushButton(program.qtext(151), this))
+      m_messages(messages), m_windows(windows), m_attempt(std::move(attempt)), m_port(new QLineEdit(this)),
+      m_baud(new QComboBox(this)), m_ok(new QPushButton(qtext(messages, TextId::OkButton), this)),
+      m_cancel(new QPushButton(qtext(messages, TextId::CancelButton), this))
 {
-    m_program.state().windows.add(kWinIntro);
-    setWindowTitle(program.qtext(200));
+    m_windows.add(kWinIntro);
+    setWindowTitle(qtext(messages, TextId::IntroCaption));
     setWindowIcon(IconSet::programIcon());
     setModal(true);
 
     for (std::size_t i = 0; i < kBaudTable.size(); ++i)
         m_baud->addItem(QString::number(kBaudTable[i]), static_cast<int>(i));
-    m_port->setToolTip(program.qtext(202));
-    m_baud->setToolTip(program.qtext(204));
+    m_port->setToolTip(qtext(messages, TextId::IntroPortTip));
+    m_baud->setToolTip(qtext(messages, TextId::IntroBaudTip));
     m_port->installEventFilter(new SelectOnFocus(this));
 
-    auto* portLabel = new QLabel(program.qtext(201) + ":", this);
+    auto* portLabel = new QLabel(qtext(messages, TextId::IntroPort) + ":", this);
     portLabel->setBuddy(m_port);
-    auto* baudLabel = new QLabel(program.qtext(203) + ":", this);
+    auto* baudLabel = new QLabel(qtext(messages, TextId::IntroBaud) + ":", this);
     baudLabel->setBuddy(m_baud);
     auto* form = new QFormLayout;
     form->addRow(portLabel, m_port);
@@ -86,16 +80,8 @@ IntroDialog::IntroDialog(Program& program, QWidget* parent)
     m_cancel->setAutoDefault(false);
     wire();
 
-    // The stored choice, else port 1 at the unit's baud rate.
-    UnitSlot& unit = m_program.currentUnit();
-    const std::string port = m_program.config().read("Application", "Port");
-    if (!port.empty())
-        unit.port = static_cast<int>(platform::leadingNumber(port));
-    const std::string baud = m_program.config().read("Application", "BaudIndex");
-    if (!baud.empty() && baudForIndex(platform::leadingNumber(baud)))
-        unit.baudIndex = static_cast<int>(platform::leadingNumber(baud));
-    m_port->setText(QString::number(unit.port > 0 ? unit.port : 1));
-    m_baud->setCurrentIndex(m_baud->findData(unit.baudIndex));
+    m_port->setText(QString::number(initial.port));
+    m_baud->setCurrentIndex(m_baud->findData(initial.baudIndex));
     m_rememberedPort = m_port->text();
 
     adjustSize();
@@ -106,7 +92,7 @@ IntroDialog::IntroDialog(Program& program, QWidget* parent)
 
 IntroDialog::~IntroDialog()
 {
-    m_program.state().windows.remove(kWinIntro);
+    m_windows.remove(kWinIntro);
 }
 
 void IntroDialog::wire()
@@ -117,7 +103,7 @@ void IntroDialog::wire()
 
 ConnectionSettings IntroDialog::settings() const
 {
-    return {parsePortText(m_port->text()).value_or(0), m_baud->currentData().toInt()};
+    return {parsePortEntry(m_port->text().toStdString()).value_or(0), m_baud->currentData().toInt()};
 }
 
 void IntroDialog::setInputsEnabled(bool enabled)
@@ -130,29 +116,25 @@ void IntroDialog::setInputsEnabled(bool enabled)
 
 void IntroDialog::onOk()
 {
-    const std::optional<int> port = parsePortText(m_port->text());
-    if (!port) {
-        m_program.messages().report(9005, "", ReportKind::Warning);
+    const ConnectionSettings chosen = settings();
+    if (chosen.port == 0) {
+        m_messages.report(TextId::SpecifyPort, "", ReportKind::Warning);
         m_port->setText(m_rememberedPort);
         m_port->setFocus();
         m_port->selectAll();
         return;
     }
     setInputsEnabled(false);
-    UnitSlot& unit = m_program.currentUnit();
-    unit.port = *port;
-    unit.baudIndex = m_baud->currentData().toInt();
-    const int index = m_program.state().currentUnit;
-    if (m_program.link().createLink(index) && m_program.link().identify(index)) {
-        m_program.config().write("Application", "Port", std::to_string(unit.port));
-        m_program.config().write("Application", "BaudIndex", std::to_string(unit.baudIndex));
+    switch (m_attempt ? m_attempt(chosen) : Attempt::Failed) {
+    case Attempt::Connected:
         m_connected = true;
         accept();
         return;
-    }
-    if (m_program.shuttingDown()) {
+    case Attempt::Ended:
         QDialog::reject();
         return;
+    case Attempt::Failed:
+        break;
     }
     setInputsEnabled(true);
     m_port->setFocus();
@@ -162,8 +144,8 @@ void IntroDialog::reject()
 {
     if (!m_cancel->isEnabled())
         return;  // a connection is being made
-    if (!m_program.state().windows.has(kWinMain) &&
-        m_program.messages().ask(m_program.text(9003), MessageIcon::Question, MessageButtons::YesNo) !=
+    if (!m_windows.has(kWinMain) &&
+        m_messages.ask(m_messages.text(TextId::ExitQuestion), MessageIcon::Question, MessageButtons::YesNo) !=
             MessageAnswer::Yes)
         return;
     m_connected = false;

@@ -1,14 +1,18 @@
 #pragma once
 // frmIntro: "Communication Details", the port and baud rate to connect with.
 //
-// OK stores the choice for the current unit and connects (creating the
-// control and identifying the compass); the dialog closes only when that
-// succeeded or the user chose to go on without the compass. Cancel before
-// the main window exists asks whether to leave the program.
+// The dialog only gathers the choice. OK hands it (settings()) to the
+// attempt it was given — ConnectionService::connect — and waits with its
+// inputs disabled; it closes when the attempt connected (or the user chose
+// to go on without the compass) and stays open for another try when it
+// failed. Cancel before the main window exists asks whether to leave the
+// program.
 
 #include <QDialog>
 
-#include <optional>
+#include <functional>
+
+#include "core/link/connection.h"
 
 class QComboBox;
 class QLineEdit;
@@ -16,25 +20,25 @@ class QPushButton;
 
 namespace vantor {
 
-class Program;
-
-// What the dialog hands back.
-struct ConnectionSettings {
-    int port = 1;
-    int baudIndex = 4;
-    bool operator==(const ConnectionSettings&) const = default;
-};
-
-// A port entry as the user typed it: a number 1 … 32767, else nothing.
-std::optional<int> parsePortText(const QString& text);
+class Messages;
+class OpenWindows;
 
 class IntroDialog final : public QDialog {
     Q_OBJECT
 public:
-    explicit IntroDialog(Program& program, QWidget* parent = nullptr);
+    enum class Attempt {
+        Connected,  // close with the connection
+        Failed,     // stay for another try
+        Ended,      // the program is stopping: close without one
+    };
+    using ConnectAttempt = std::function<Attempt(const ConnectionSettings&)>;
+
+    IntroDialog(Messages& messages, OpenWindows& windows, const ConnectionSettings& initial, ConnectAttempt attempt,
+                QWidget* parent = nullptr);
     ~IntroDialog() override;
 
     bool connected() const { return m_connected; }
+    // The choice in the inputs; port 0 while the port box holds no port number.
     ConnectionSettings settings() const;
 
     // For tests and scripts: the inputs and buttons.
@@ -50,7 +54,9 @@ private:
     void onOk();
     void setInputsEnabled(bool enabled);
 
-    Program& m_program;
+    Messages& m_messages;
+    OpenWindows& m_windows;
+    ConnectAttempt m_attempt;
     QLineEdit* m_port;
     QComboBox* m_baud;
     QPushButton* m_ok;

@@ -105,52 +105,53 @@ QAction* MainWindow::addMenuEntry(QMenu* menu, Command command, const QString& t
 void MainWindow::buildMenus()
 {
     Program& p = m_program;
-    QMenu* display = menuBar()->addMenu(p.qtext(300));
-    addMenuEntry(display, Command::ViewInterface, p.qtext(301), picture::Compass);
-    addMenuEntry(display, Command::MonitorNmea, p.qtext(302), picture::Nmea);
+    QMenu* display = menuBar()->addMenu(p.qtext(TextId::MenuDisplay));
+    addMenuEntry(display, Command::ViewInterface, p.qtext(TextId::MenuViewInterface), picture::Compass);
+    addMenuEntry(display, Command::MonitorNmea, p.qtext(TextId::MenuMonitorNmea), picture::Nmea);
     display->addSeparator();
-    addMenuEntry(display, Command::TuneLog, p.qtext(304));
+    addMenuEntry(display, Command::TuneLog, p.qtext(TextId::MenuTuneLog));
     display->addSeparator();
-    addMenuEntry(display, Command::CloseWindow, p.qtext(305));
-    addMenuEntry(display, Command::Restore, p.qtext(306))->setShortcut(Qt::Key_F8);
+    addMenuEntry(display, Command::CloseWindow, p.qtext(TextId::MenuCloseWindow));
+    addMenuEntry(display, Command::Restore, p.qtext(TextId::MenuRestore))->setShortcut(Qt::Key_F8);
     display->addSeparator();
-    addMenuEntry(display, Command::Exit, p.qtext(307));
+    addMenuEntry(display, Command::Exit, p.qtext(TextId::MenuExit));
 
     QMenu* parameters = menuBar()->addMenu("Parameters");
-    addMenuEntry(parameters, Command::TuneParameters, p.qtext(311), picture::Properties);
+    addMenuEntry(parameters, Command::TuneParameters, p.qtext(TextId::MenuTuneParameters), picture::Properties);
 
-    QMenu* diagnostics = menuBar()->addMenu(p.qtext(310));
-    addMenuEntry(diagnostics, Command::Options, p.qtext(322));
-    addMenuEntry(diagnostics, Command::ZReference, p.qtext(312), picture::ZReference);
-    addMenuEntry(diagnostics, Command::Calibration, p.qtext(313), picture::Magnet);
+    QMenu* diagnostics = menuBar()->addMenu(p.qtext(TextId::MenuDiagnostics));
+    addMenuEntry(diagnostics, Command::Options, p.qtext(TextId::MenuOptions));
+    addMenuEntry(diagnostics, Command::ZReference, p.qtext(TextId::MenuZReference), picture::ZReference);
+    addMenuEntry(diagnostics, Command::Calibration, p.qtext(TextId::MenuCalibration), picture::Magnet);
     diagnostics->addSeparator();
-    addMenuEntry(diagnostics, Command::ForceReset, p.qtext(315), picture::Reset);
-    QAction* strobe = addMenuEntry(diagnostics, Command::StrobeMode, p.qtext(316));
+    addMenuEntry(diagnostics, Command::ForceReset, p.qtext(TextId::MenuForceReset), picture::Reset);
+    QAction* strobe = addMenuEntry(diagnostics, Command::StrobeMode, p.qtext(TextId::MenuStrobeMode));
     strobe->setCheckable(true);
     strobe->setShortcut(Qt::Key_F2);
-    QAction* capture = addMenuEntry(diagnostics, Command::Capture, p.qtext(317));
+    QAction* capture = addMenuEntry(diagnostics, Command::Capture, p.qtext(TextId::MenuCapture));
     capture->setCheckable(true);
     capture->setShortcut(Qt::Key_F3);
     diagnostics->addSeparator();
-    addMenuEntry(diagnostics, Command::Connect, p.qtext(320));
+    addMenuEntry(diagnostics, Command::Connect, p.qtext(TextId::MenuConnect));
     m_diagnosticsSeparator = diagnostics->addSeparator();
-    addMenuEntry(diagnostics, Command::ViewLog, p.qtext(303), picture::Log);
-    addMenuEntry(diagnostics, Command::Extended, p.qtext(324));
+    addMenuEntry(diagnostics, Command::ViewLog, p.qtext(TextId::MenuViewLog), picture::Log);
+    addMenuEntry(diagnostics, Command::Extended, p.qtext(TextId::MenuExtended));
 
-    m_windowMenu = menuBar()->addMenu(p.qtext(330));
-    addMenuEntry(m_windowMenu, Command::Cascade, p.qtext(331));
-    addMenuEntry(m_windowMenu, Command::Tile, p.qtext(332));
-    addMenuEntry(m_windowMenu, Command::ArrangeIcons, p.qtext(333));
+    m_windowMenu = menuBar()->addMenu(p.qtext(TextId::MenuWindow));
+    addMenuEntry(m_windowMenu, Command::Cascade, p.qtext(TextId::MenuCascade));
+    addMenuEntry(m_windowMenu, Command::Tile, p.qtext(TextId::MenuTile));
+    addMenuEntry(m_windowMenu, Command::ArrangeIcons, p.qtext(TextId::MenuArrangeIcons));
 
-    QMenu* help = menuBar()->addMenu(p.qtext(340));
-    addMenuEntry(help, Command::HelpContents, p.qtext(341))->setIcon(IconSet::menuPicture(picture::Help));
-    addMenuEntry(help, Command::HelpSearch, p.qtext(342))->setIcon(IconSet::menuPicture(picture::Search));
-    addMenuEntry(help, Command::HelpHowTo, p.qtext(343));
+    QMenu* help = menuBar()->addMenu(p.qtext(TextId::MenuHelp));
+    addMenuEntry(help, Command::HelpContents, p.qtext(TextId::MenuHelpContents))->setIcon(IconSet::menuPicture(picture::Help));
+    addMenuEntry(help, Command::HelpSearch, p.qtext(TextId::MenuHelpSearch))->setIcon(IconSet::menuPicture(picture::Search));
+    addMenuEntry(help, Command::HelpHowTo, p.qtext(TextId::MenuHelpHowTo));
     help->addSeparator();
-    addMenuEntry(help, Command::About, p.qtext(344) + " " + p.qtext(101));
+    addMenuEntry(help, Command::About, p.qtext(TextId::MenuAbout) + " " + p.qtext(TextId::ProgramName));
 }
 
-QAction* MainWindow::addToolButton(Command command, const QString& key, int caption, int tooltip, const QString& image)
+QAction* MainWindow::addToolButton(Command command, const QString& key, TextId caption, TextId tooltip,
+                                   const QString& image)
 {
     QAction* a = m_toolbar->addAction(m_program.qtext(caption));
     a->setObjectName(key);
@@ -181,20 +182,20 @@ void MainWindow::buildToolbar()
     m_toolbar->setMovable(false);
     m_toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     m_toolbar->setIconSize(QSize(24, 24));
-    addToolButton(Command::ViewInterface, "Compass", 400, 401, image::Compass);
-    addToolButton(Command::MonitorNmea, "NMEA", 402, 403, image::Nmea);
-    addToolButton(Command::ViewLog, "Log", 404, 405, image::Log);
+    addToolButton(Command::ViewInterface, "Compass", TextId::ToolInterface, TextId::ToolInterfaceTip, image::Compass);
+    addToolButton(Command::MonitorNmea, "NMEA", TextId::ToolNmea, TextId::ToolNmeaTip, image::Nmea);
+    addToolButton(Command::ViewLog, "Log", TextId::ToolLog, TextId::ToolLogTip, image::Log);
     m_toolbar->addSeparator();
-    addToolButton(Command::TuneParameters, "Settings", 406, 407, image::Properties);
+    addToolButton(Command::TuneParameters, "Settings", TextId::ToolTune, TextId::ToolTuneTip, image::Properties);
     m_toolbar->addSeparator();
-    addToolButton(Command::ForceReset, "Reset", 408, 409, image::Reset);
-    addToolButton(Command::StrobeMode, "Mode", 410, 411, image::Run);
-    addToolButton(Command::Capture, "Record", 412, 413, image::Off);
+    addToolButton(Command::ForceReset, "Reset", TextId::ToolReset, TextId::ToolResetTip, image::Reset);
+    addToolButton(Command::StrobeMode, "Mode", TextId::ToolMode, TextId::ToolModeTip, image::Run);
+    addToolButton(Command::Capture, "Record", TextId::ToolCapture, TextId::ToolCaptureTip, image::Off);
     m_tempSep = m_toolbar->addSeparator();
     m_tempSep->setObjectName("TempSep");
-    addToolButton(Command::Connect, "Connect", 416, 417, image::Connect);
+    addToolButton(Command::Connect, "Connect", TextId::ToolConnect, TextId::ToolConnectTip, image::Connect);
     m_toolbar->addSeparator();
-    addToolButton(Command::HelpContents, "Help", 420, 421, image::Help);
+    addToolButton(Command::HelpContents, "Help", TextId::ToolHelp, TextId::ToolHelpTip, image::Help);
 
     addToolBarBreak();
     m_bandBar = addToolBar("Bands");
@@ -266,10 +267,10 @@ void MainWindow::load()
 {
     Program& p = m_program;
     p.state().windows.add(kWinMain);
-    setWindowTitle(p.qtext(101));
+    setWindowTitle(p.qtext(TextId::ProgramName));
     setWindowIcon(IconSet::programIcon());
     if (!p.openTuneLog())
-        p.messages().report(9009, p.tuneLog() ? p.tuneLog()->path().string() : std::string(), ReportKind::Warning);
+        p.messages().report(TextId::LogCreateFailed, p.tuneLog() ? p.tuneLog()->path().string() : std::string(), ReportKind::Warning);
     restorePlacement();
     const int minHeight = twipsToPixels(kToolbarMinHeightTwips, logicalDpiY());
     m_toolbar->setMinimumHeight(std::max(minHeight, m_toolbar->sizeHint().height()));
@@ -278,7 +279,7 @@ void MainWindow::load()
     if (unit.connected && !unit.idString.empty())
         p.showNotice(unit.idString);
     else
-        p.showNotice(p.text(9228));
+        p.showNotice(p.text(TextId::NotConnected));
 }
 
 CommandInputs MainWindow::commandInputs() const
@@ -330,8 +331,8 @@ void MainWindow::refreshCommandStates()
     m_tempSep->setVisible(s.connectVisible);
     showOperatingMode();
 
-    const StatusLabels labels{m_program.text(105), m_program.text(114), m_program.text(115), m_program.text(116),
-                              m_program.text(118), m_program.text(1048), m_program.text(1049)};
+    const StatusLabels labels{m_program.text(TextId::CompassIdLabel), m_program.text(TextId::PortLabel), m_program.text(TextId::BaudRateLabel), m_program.text(TextId::UnitIdLabel),
+                              m_program.text(TextId::AnglesLabel), m_program.text(TextId::Degrees), m_program.text(TextId::Mils)};
     const tarsel::ITarselControl* control = m_program.link().control(m_program.state().currentUnit);
     m_bands->show(computeStatusBands(m_program.currentUnit(), control ? control->CommPort() : 0, labels));
 }
@@ -362,7 +363,7 @@ void MainWindow::toggleOperatingMode()
     // The tune window follows the mode and logs the change.
     if (p.state().windows.has(kWinTune) && p.tuneLog()) {
         const bool run = unit.operatingMode == kModeRun;
-        p.tuneLog()->write(p.text(1050), p.text(run ? 1052 : 1051), p.text(run ? 1051 : 1052),
+        p.tuneLog()->write(p.text(TextId::OutputMode), p.text(run ? TextId::ModeStop : TextId::ModeRun), p.text(run ? TextId::ModeRun : TextId::ModeStop),
                            std::chrono::system_clock::now(), "", true);
     }
 }
@@ -435,7 +436,7 @@ void MainWindow::openHelp()
     if (std::filesystem::is_regular_file(file, ec) &&
         QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file.string()))))
         return;
-    m_program.messages().ask(m_program.text(9901) + "\n" + file.string(), MessageIcon::Information,
+    m_program.messages().ask(m_program.text(TextId::HelpNotInstalled) + "\n" + file.string(), MessageIcon::Information,
                              MessageButtons::Ok);
 }
 

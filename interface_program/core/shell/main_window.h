@@ -12,6 +12,7 @@
 #include <map>
 
 #include "core/shell/command_states.h"
+#include "core/texts/text_ids.h"
 
 class QAction;
 class QLabel;
@@ -108,7 +109,7 @@ private:
     void buildToolbar();
     void wire();
     QAction* addMenuEntry(QMenu* menu, Command command, const QString& text, const QString& picture = {});
-    QAction* addToolButton(Command command, const QString& key, int caption, int tooltip, const QString& image);
+    QAction* addToolButton(Command command, const QString& key, TextId caption, TextId tooltip, const QString& image);
     void setToolImage(Command command, const QString& image);
     void run(Command command);
     void openHelp();

@@ -18,9 +18,9 @@ int noticeLineCount(const QString& text)
 }
 
 NoticeWindow::NoticeWindow(Program& program)
-    : m_program(program), m_text(new QPlainTextEdit(this)), m_close(new QPushButton(program.qtext(155), this))
+    : m_program(program), m_text(new QPlainTextEdit(this)), m_close(new QPushButton(program.qtext(TextId::CloseButton), this))
 {
-    setWindowTitle(program.qtext(101));
+    setWindowTitle(program.qtext(TextId::ProgramName));
     setWindowIcon(IconSet::programIcon());
     m_text->setReadOnly(true);
     m_text->setFrameShape(QFrame::NoFrame);

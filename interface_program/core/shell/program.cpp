@@ -33,7 +33,7 @@ public:
     explicit UnavailableCapture(Program& program) : m_program(program) {}
     bool startCapture() override
     {
-        m_program.messages().ask(m_program.text(9902), MessageIcon::Information, MessageButtons::Ok);
+        m_program.messages().ask(m_program.text(TextId::CaptureNotAvailable), MessageIcon::Information, MessageButtons::Ok);
         return false;
     }
     void stopCapture() override {}
@@ -47,7 +47,7 @@ private:
 ProgramOptions ProgramOptions::forThisExecutable()
 {
     ProgramOptions o;
-    o.programDir = platform::programDir();
+    o.programDir = platform::shippedDataDir();
     o.baseName = platform::programBaseName();
     o.userConfigDir = platform::userConfigDir();
     o.dataDir = platform::userDataDir();
@@ -98,9 +98,9 @@ bool Program::introOpen() const
     return !m_intro.isNull();
 }
 
-QString Program::qtext(int number)
+QString Program::qtext(TextId id)
 {
-    return QString::fromStdString(text(number));
+    return QString::fromStdString(text(id));
 }
 
 std::string Program::versionText() const
@@ -132,12 +132,12 @@ Program::StartResult Program::start()
     const fs::path storePath = m_options.programDir / TextStore::fileName(m_options.baseName);
     TextError storeError;
     const bool storeOk = m_store.load(storePath, storeError);
-    const auto splashText = [&](int number, const char* fallback) {
-        const std::string* t = m_store.find(number);
+    const auto splashText = [&](TextId id, const char* fallback) {
+        const std::string* t = m_store.find(number(id));
         return QString::fromStdString(t ? *t : fallback);
     };
-    m_splash = new SplashWindow(" " + splashText(101, "Vantor Interface"),
-                                splashText(103, "Version") + " " + QString::fromStdString(versionText()),
+    m_splash = new SplashWindow(" " + splashText(TextId::ProgramName, "Vantor Interface"),
+                                splashText(TextId::Version, "Version") + " " + QString::fromStdString(versionText()),
                                 QString::fromUtf8(kLegalCopyright), QString::fromUtf8(kLegalTrademarks));
     m_state.windows.add(kWinSplash);
     m_splash->show();
@@ -155,7 +155,7 @@ Program::StartResult Program::start()
               "\nApplication will terminate.");
         return StartResult::Ended;
     }
-    m_messages->text(101);
+    m_messages->text(TextId::ProgramName);
 
     const auto configPath = ConfigFile::locate(m_options.userConfigDir, m_options.programDir, m_options.baseName);
     if (!configPath) {
@@ -174,7 +174,7 @@ Program::StartResult Program::start()
         else
             QCoreApplication::exit(m_exitCode);
     });
-    m_messages->setProgramTitle(text(102));
+    m_messages->setProgramTitle(text(TextId::ProgramTitle));
 
     m_commLog = std::make_unique<CommLog>(*m_config, m_options.dataDir / "LogFiles", m_options.baseName,
                                           *m_options.clock);
@@ -182,18 +182,19 @@ Program::StartResult Program::start()
         [this](int error, const std::string& description) { m_messages->commLogWriteFailed(error, description); });
     m_messages->setCommLog(m_commLog.get());
     if (!m_commLog->open())
-        m_messages->report(9009, m_commLog->path().string(), ReportKind::Warning);
+        m_messages->report(TextId::LogCreateFailed, m_commLog->path().string(), ReportKind::Warning);
 
     readConfiguration();
     readExtendedCatalogue();
 
     const fs::path capturedData = m_options.dataDir / "CapturedData";
     platform::ensureDir(capturedData);
-    m_capture.setDefaults(capturedData, {text(119), text(120), text(121), text(122), text(124), text(125), text(123)});
+    m_capture.setDefaults(capturedData, {text(TextId::TypeCcd), text(TextId::TypeHdg), text(TextId::TypeHdt), text(TextId::TypeHpr), text(TextId::TypeRcd), text(TextId::TypeXdr), text(TextId::TypeAscii)});
     m_capture.read(*m_config);
 
     m_link = std::make_unique<CompassLink>(CompassLink::Deps{m_state, m_settings, *m_messages, *m_commLog, m_units,
                                                              m_capture, *this, m_options.controls, m_dispatcher.get()});
+    m_connection = std::make_unique<ConnectionService>(*m_config, *m_link, m_units, m_state, *m_messages);
 
     if (!connectAtStart() || m_shuttingDown) {
         delete m_splash.data();
@@ -225,37 +226,25 @@ void Program::readConfiguration()
 
 void Program::readExtendedCatalogue()
 {
-    const auto categories = readExtendedCategories(*m_config, text(662));
+    const auto categories = readExtendedCategories(*m_config, text(TextId::CategoryAll));
     m_extCategories = categories.rows;
     if (!categories.invalidKeys.empty())
-        m_messages->ask(invalidEntriesMessage(text(9111), m_config->path().string(), text(9112), categories.invalidKeys),
+        m_messages->ask(invalidEntriesMessage(text(TextId::InvalidCategories), m_config->path().string(), text(TextId::CategoriesLabel), categories.invalidKeys),
                         MessageIcon::None, MessageButtons::Ok);
     const auto properties = readExtendedProperties(*m_config);
     m_extProperties = properties.rows;
     if (!properties.invalidKeys.empty())
-        m_messages->ask(invalidEntriesMessage(text(9102), m_config->path().string(), text(9104), properties.invalidKeys),
+        m_messages->ask(invalidEntriesMessage(text(TextId::InvalidProperties), m_config->path().string(), text(TextId::EntriesLabel), properties.invalidKeys),
                         MessageIcon::None, MessageButtons::Ok);
 }
 
 bool Program::connectAtStart()
 {
-    UnitSlot& unit = m_units.at(0);
-    if (!m_state.altNameMode) {
-        const std::string port = m_config->read("Application", "Port");
-        const std::string baud = m_config->read("Application", "BaudIndex");
-        if (!port.empty())
-            unit.port = static_cast<int>(platform::leadingNumber(port));
-        if (!baud.empty() && baudForIndex(platform::leadingNumber(baud)))
-            unit.baudIndex = static_cast<int>(platform::leadingNumber(baud));
-        if (!port.empty()) {
-            if (m_link->createLink(0) && m_link->identify(0)) {
-                m_config->write("Application", "Port", std::to_string(unit.port));
-                m_config->write("Application", "BaudIndex", std::to_string(unit.baudIndex));
-                return true;
-            }
-            if (m_shuttingDown)
-                return false;
-        }
+    if (!m_state.altNameMode && m_connection->loadStored() == ConnectionService::Stored::Port) {
+        if (m_connection->connect(m_connection->current()))
+            return true;
+        if (m_shuttingDown)
+            return false;
     }
     return runIntroDialog();
 }
@@ -276,11 +265,11 @@ void Program::showMainWindow()
 bool Program::openTuneLog()
 {
     if (!m_tuneLog) {
-        const TuneLogHeading heading{text(512), text(513), text(514), text(515), text(516)};
+        const TuneLogHeading heading{text(TextId::TuneLogDateTime), text(TextId::TuneLogParameter), text(TextId::TuneLogOld), text(TextId::TuneLogNew), text(TextId::TuneLogResult)};
         m_tuneLog = std::make_unique<TuneLog>(*m_config, m_options.dataDir / "LogFiles", heading,
                                               m_settings.tuneLogLimit);
         m_tuneLog->setWriteErrorHandler([this](int error, const std::string& description) {
-            m_messages->report(9010, std::to_string(error) + ", " + description, ReportKind::Warning);
+            m_messages->report(TextId::LogWriteFailed, std::to_string(error) + ", " + description, ReportKind::Warning);
         });
     }
     return m_tuneLog->open(false);
@@ -290,7 +279,15 @@ bool Program::openTuneLog()
 
 bool Program::runIntroDialog()
 {
-    IntroDialog dialog(*this, m_main);
+    // The dialog offers the stored choice, else port 1 at the unit's baud rate.
+    m_connection->loadStored();
+    IntroDialog dialog(*m_messages, m_state.windows, m_connection->current(),
+                       [this](const ConnectionSettings& chosen) {
+                           if (m_connection->connect(chosen))
+                               return IntroDialog::Attempt::Connected;
+                           return m_shuttingDown ? IntroDialog::Attempt::Ended : IntroDialog::Attempt::Failed;
+                       },
+                       m_main);
     m_intro = &dialog;
     // A box asked while starting shows over the splash; the dialog goes above it.
     dialog.exec();

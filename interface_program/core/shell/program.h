@@ -23,6 +23,7 @@
 #include "core/shell/child_frame.h"
 #include "core/shell/child_windows.h"
 #include "core/link/compass_link.h"
+#include "core/link/connection.h"
 #include "core/config/config_file.h"
 #include "core/config/extended_catalogue.h"
 #include "core/link/link_clients.h"
@@ -86,11 +87,12 @@ public:
     // ---- services
     ProgramState& state() { return m_state; }
     Messages& messages() { return *m_messages; }
-    std::string text(int number) { return m_messages->text(number); }
-    QString qtext(int number);
+    std::string text(TextId id) { return m_messages->text(id); }
+    QString qtext(TextId id);
     ConfigFile& config() override { return *m_config; }
     StartupSettings& settings() { return m_settings; }
     CompassLink& link() { return *m_link; }
+    ConnectionService& connection() { return *m_connection; }
     CommLog& commLog() { return *m_commLog; }
     TuneLog* tuneLog() { return m_tuneLog.get(); }
     std::vector<UnitSlot>& units() { return m_units; }
@@ -164,6 +166,7 @@ private:
     std::vector<ExtProperty> m_extProperties;
     std::unique_ptr<tarsel::IDispatcher> m_dispatcher;
     std::unique_ptr<CompassLink> m_link;
+    std::unique_ptr<ConnectionService> m_connection;
     std::unique_ptr<ChildWindows> m_children;
     std::filesystem::path m_helpFile;
     bool m_hiColor = true;

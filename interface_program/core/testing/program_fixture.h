@@ -4,7 +4,10 @@
 // controls from a factory the test chooses (a scripted fake, or the real
 // control by ProgID).
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QObject>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
@@ -29,6 +32,7 @@ struct ProgramFixture {
     ScriptedMessages boxes;
     FakeFactory fakes;
     ControlFactory controls;  // when set, used instead of the fakes
+    bool realBoxes = false;   // real message boxes (close them with BoxCloser) instead of `boxes`
     int exits = 0;
     std::unique_ptr<Program> program;
 
@@ -49,7 +53,7 @@ struct ProgramFixture {
         o.baseName = baseName;
         o.userConfigDir = home.configDir();
         o.dataDir = home.dataDir();
-        o.messages = &boxes;
+        o.messages = realBoxes ? nullptr : &boxes;
         o.controls = controls ? controls : fakes.factory();
         o.splashSeconds = 0;
         o.exitProgram = [this] { ++exits; };
@@ -69,6 +73,30 @@ inline void shoot(QWidget* window, const QString& name)
     if (!dir.isEmpty() && window)
         window->grab().save(dir + "/" + name + ".png");
 }
+
+// Answers every real message box with its default button as soon as it is
+// shown, and keeps its text.
+class BoxCloser final : public QObject {
+public:
+    BoxCloser()
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                texts.push_back(box->text().toStdString());
+                QAbstractButton* enter = box->defaultButton();
+                if (!enter && !box->buttons().isEmpty())
+                    enter = box->buttons().first();
+                if (enter)
+                    enter->click();
+            }
+        });
+        m_timer.start(1);
+    }
+    std::vector<std::string> texts;
+
+private:
+    QTimer m_timer;
+};
 
 // Runs steps on the intro dialog, one each time it is open and ready for
 // input (not while a connection is being made).

@@ -8,10 +8,13 @@ namespace vantor {
 
 Messages::Messages(MessageService& service, const TextStore& store) : m_service(service), m_store(store) {}
 
-std::string Messages::text(int number)
+std::string Messages::text(TextId id)
 {
+    const int number = vantor::number(id);
     if (const std::string* t = m_store.find(number))
         return *t;
+    if (!m_missingTold.insert(number).second)
+        return {};
     const TextError error =
         m_store.isLoaded()
             ? TextError{kErrorTextNotFound, "Resource with identifier '" + std::to_string(number) + "' not found"}
@@ -22,15 +25,16 @@ std::string Messages::text(int number)
     return {};
 }
 
-void Messages::report(int textNumber, const std::string& extra, ReportKind kind)
+void Messages::report(TextId id, const std::string& extra, ReportKind kind)
 {
+    const int textNumber = number(id);
     std::string message;
-    if (textNumber == 0) {
+    if (id == TextId::None) {
         if (trimView(extra).empty())
             return;
         message = extra;
     } else {
-        message = text(textNumber);
+        message = text(id);
         if (message.empty())
             message = "Text not found in Resource File\nResource ID:  " + std::to_string(textNumber);
         if (!trimView(extra).empty())
@@ -66,7 +70,7 @@ MessageAnswer Messages::askWithCaption(const std::string& caption, const std::st
 
 void Messages::commLogWriteFailed(int error, const std::string& description)
 {
-    const std::string message = text(9010) + "\n" + text(9002) + ":  " + std::to_string(error) + ", " + description;
+    const std::string message = text(TextId::LogWriteFailed) + "\n" + text(TextId::ErrorLabel) + ":  " + std::to_string(error) + ", " + description;
     m_service.show({m_title, message, MessageIcon::Warning, MessageButtons::Ok});
 }
 

@@ -2,8 +2,9 @@
 // Numbered texts and reports to the user: LoadText and ReportMessage.
 //
 // Every text the program shows is loaded here by number. A text that cannot
-// be loaded is reported (a warning box and a line in the communication log)
-// and reads as empty. Reports go through the program's MessageService with
+// be loaded is reported once (a warning box and a line in the communication
+// log) and reads as empty, then and at every later use: a window that looks
+// its texts up again on every refresh must not raise a box each time. Reports go through the program's MessageService with
 // the program title as caption; the kind decides the box and whether the
 // text also goes to the communication log:
 //
@@ -15,9 +16,11 @@
 //   InfoQuiet     information icon    no
 //   WarningQuiet  warning icon        no
 
+#include <set>
 #include <string>
 
 #include "core/texts/message_service.h"
+#include "core/texts/text_ids.h"
 
 namespace vantor {
 
@@ -38,14 +41,14 @@ public:
     void setProgramTitle(std::string title) { m_title = std::move(title); }
 
     // LoadText: the numbered text, or empty after reporting the failure.
-    std::string text(int number);
+    std::string text(TextId id);
     // The text followed by ":", as labels show it.
-    std::string label(int number) { return text(number) + ":"; }
+    std::string label(TextId id) { return text(id) + ":"; }
 
     // ReportMessage: the numbered text, a line break and the extra text (the
-    // text alone when the extra text is blank); number 0 reports the extra
-    // text alone, and nothing at all when that is blank too.
-    void report(int textNumber, const std::string& extra, ReportKind kind);
+    // text alone when the extra text is blank); TextId::None reports the
+    // extra text alone, and nothing at all when that is blank too.
+    void report(TextId id, const std::string& extra, ReportKind kind);
 
     // A box with the program title as caption.
     MessageAnswer ask(const std::string& text, MessageIcon icon, MessageButtons buttons);
@@ -62,6 +65,7 @@ private:
     const TextStore& m_store;
     CommLog* m_log = nullptr;
     std::string m_title;
+    std::set<int> m_missingTold;  // texts whose failure has been reported
 };
 
 }  // namespace vantor

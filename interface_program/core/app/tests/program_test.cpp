@@ -15,6 +15,10 @@
 #include <QTest>
 #include <QToolBar>
 
+#include <map>
+#include <random>
+#include <sstream>
+
 #include "core/config/window_placement.h"
 #include "core/testing/program_fixture.h"
 #include "platform/registry.h"
@@ -53,6 +57,8 @@ private slots:
     void silentConnection();
     void introWithNonNumericPort();
     void introCancelAsksBeforeLeaving();
+    void unusableStoredPortAsksForOne_data();
+    void unusableStoredPortAsksForOne();
     void timeoutThenNoOpensWithoutCompass();
     void timeoutThenYesShowsTheStoredChoice();
     void connectCommandAfterStart();
@@ -74,6 +80,8 @@ private slots:
     void aboutBox();
     void fontScalingFollowsTheWindow();
     void windowMenuListsTheChildren();
+    void missingTextsAreToldOnce_data();
+    void missingTextsAreToldOnce();
 };
 
 void ProgramTest::startWithoutConfigurationFile()
@@ -184,6 +192,48 @@ void ProgramTest::introWithNonNumericPort()
     QVERIFY(f.ini().find("Port=7") != std::string::npos);
     QVERIFY(f.ini().find("BaudIndex=4") != std::string::npos);
     QVERIFY2(test::readFile(p.commLog().path()).find("Please specify communication port") != std::string::npos, "a warning of kind 2 is logged");
+}
+
+void ProgramTest::unusableStoredPortAsksForOne_data()
+{
+    QTest::addColumn<QString>("port");
+    QTest::newRow("text") << "abc";
+    QTest::newRow("zero") << "0";
+    QTest::newRow("negative") << "-3";
+    QTest::newRow("beyond 16 bits") << "2147483647";
+    QTest::newRow("beyond 32 bits") << "99999999999999999999";
+}
+
+void ProgramTest::unusableStoredPortAsksForOne()
+{
+    QFETCH(QString, port);
+    ProgramFixture f("[Application]\nPort=" + port.toStdString() + "\nBaudIndex=2\n");
+    Program& p = f.make();
+    QString shownPort;
+    int shownBaud = -1;
+    int triedBefore = -1;
+    std::size_t boxesBefore = 99;
+    test::IntroScript script(p, {[&](IntroDialog& d) {
+                                     shownPort = d.portBox()->text();
+                                     shownBaud = d.baudBox()->currentData().toInt();
+                                     triedBefore = f.fakes.created;
+                                     boxesBefore = f.boxes.count();
+                                     d.portBox()->setText("4");
+                                     d.okButton()->click();
+                                 }});
+    QCOMPARE(p.start(), Program::StartResult::Running);
+    QCOMPARE(script.done(), std::size_t(1));
+    QCOMPARE(triedBefore, 0);             // no connection is tried with it
+    QCOMPARE(boxesBefore, std::size_t(0));  // and no error box comes before the question
+    QCOMPARE(shownPort, QString("1"));
+    QCOMPARE(shownBaud, 2);  // the stored baud rate still counts
+    QVERIFY(p.currentUnit().state.connected);
+    QVERIFY(f.ini().find("Port=4") != std::string::npos);
+    const std::string log = test::readFile(p.commLog().path());
+    const std::string said = "[Application] Port=" + port.toStdString() + " in " +
+                             (f.programDir / "Vantor32.INI").string() + " is not a port number (1 to 32767); it is ignored.";
+    QVERIFY2(log.find(said) != std::string::npos, log.c_str());
+    QCOMPARE(log.find(said), log.rfind(said));  // said once
 }
 
 void ProgramTest::introCancelAsksBeforeLeaving()
@@ -630,6 +680,72 @@ void ProgramTest::windowMenuListsTheChildren()
 
     w->menuAction(Command::CloseWindow)->trigger();
     QCOMPARE(w->mdiArea()->subWindowList().size(), 1);
+}
+
+void ProgramTest::missingTextsAreToldOnce_data()
+{
+    QTest::addColumn<QByteArray>("store");
+    QTest::addColumn<int>("missing");  // the one text left out; 0: the store as given
+
+    const std::string shipped = test::readFile(SHIPPED_TEXT_STORE);
+    for (const NamedText& t : kNamedTexts) {
+        const std::string key = std::to_string(number(t.id)) + "=";
+        std::string store;
+        std::istringstream in(shipped);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind(key, 0) != 0)
+                store += line + "\n";
+        QTest::newRow(std::string(t.name).c_str()) << QByteArray::fromStdString(store) << number(t.id);
+    }
+    QTest::newRow("empty store") << QByteArray() << 0;
+    std::mt19937 random(15);
+    QByteArray noise;
+    for (int i = 0; i < 4096; ++i)
+        noise.append(static_cast<char>(random() % 256));
+    QTest::newRow("random bytes") << noise << 0;
+}
+
+// With real boxes answered by Enter, as a user would: a missing text is told
+// once, however often the main window looks it up, and the program goes on
+// with an empty text (it used to crash showing the main window).
+void ProgramTest::missingTextsAreToldOnce()
+{
+    QFETCH(QByteArray, store);
+    QFETCH(int, missing);
+    ProgramFixture f(kConnectedIni);
+    test::writeFile(f.programDir / "Vantor32.RES", store.toStdString());
+    f.realBoxes = true;
+    test::BoxCloser enter;
+    Program& p = f.make();
+    QCOMPARE(p.start(), Program::StartResult::Running);
+    MainWindow* w = p.mainWindow();
+    QVERIFY(w && w->isVisible());
+    // Activation changes refresh the main window, which looks its texts up again.
+    ChildWindow* child = p.children().open(ChildKind::LiveDisplay);
+    QVERIFY(child);
+    child->subWindow()->close();
+    w->refreshCommandStates();
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+
+    std::map<std::string, int> told;
+    for (const std::string& text : enter.texts)
+        ++told[text];
+    for (const auto& [text, times] : told)
+        QVERIFY2(times == 1, text.c_str());
+    if (missing != 0) {
+        const std::string notFound = "identifier '" + std::to_string(missing) + "' not found";
+        int boxes = 0;
+        for (const std::string& text : enter.texts)
+            boxes += text.find(notFound) != std::string::npos;
+        QVERIFY(boxes <= 1);
+        for (int used : {101, 102, 118, 1048, 1049})
+            if (missing == used)
+                QCOMPARE(boxes, 1);
+        QCOMPARE(enter.texts.size(), std::size_t(boxes));  // nothing else to tell
+    }
+    const std::string log = test::readFile(p.commLog().path());
+    const std::size_t first = log.find("Resource Type:\tText");
+    QVERIFY(first == std::string::npos || enter.texts.size() > 1 || log.find("Resource Type:\tText", first + 1) == std::string::npos);
 }
 
 QTEST_MAIN(ProgramTest)

@@ -4,19 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/testing/fake_control.h"
-#include "core/capture/capture_specs.h"
-#include "core/link/compass_link.h"
+#include "core/link/connection.h"
 #include "core/link/result_text.h"
-#include "core/config/config_file.h"
-#include "core/logs/log_files.h"
-#include "core/texts/messages.h"
-#include "core/config/program_state.h"
-#include "core/config/startup_settings.h"
-#include "core/texts/text_store.h"
-#include "platform/clock.h"
-#include "core/testing/test_files.h"
-#include "test_home.h"
+#include "core/testing/link_fixture.h"
 
 namespace vantor {
 namespace {
@@ -24,19 +14,6 @@ namespace {
 using tarsel::TUNE_SUCCESS;
 using tarsel::TUNE_TIMEOUT;
 using test::FakeControl;
-
-struct RecordingHost final : LinkHost {
-    void processEvents() override { ++events; }
-    void pushBusyCursor() override { ++busy; }
-    void popBusyCursor() override { --busy; }
-    void showNotice(const std::string& text) override { notices.push_back(text); }
-    void refreshCommandStates() override { ++refreshes; }
-    void shutdown() override { ++shutdowns; }
-    bool introOpen() const override { return intro; }
-    int events = 0, busy = 0, refreshes = 0, shutdowns = 0;
-    bool intro = false;
-    std::vector<std::string> notices;
-};
 
 struct Counting final : MonitorClient, LiveDisplayClient, CaptureClient {
     void updatePanel(const SentenceData& d) override { panels.push_back(typeOf(d)); }
@@ -46,43 +23,9 @@ struct Counting final : MonitorClient, LiveDisplayClient, CaptureClient {
     std::vector<int> hpr;
 };
 
-class LinkTest : public ::testing::Test {
+class LinkTest : public ::testing::Test, public test::LinkFixture {
 protected:
-    LinkTest()
-    {
-        TextError error;
-        EXPECT_TRUE(m_store.load(SHIPPED_TEXT_STORE, error));
-        m_messages.setProgramTitle("Tarsel");
-        m_log.setDateFormatter([](auto) { return std::string("D"); });
-        m_log.open();
-        m_messages.setCommLog(&m_log);
-        m_units[0].port = 3;
-        m_units[0].baudIndex = 4;
-        m_state.startingUp = false;
-        m_fakes.prepare = test::factoryCompass;
-    }
-    FakeControl& fake() { return *m_fakes.latest; }
-    std::string logText() { return test::readFile(m_log.path()); }
-    bool connect()
-    {
-        return m_link.createLink(0) && m_link.identify(0);
-    }
-    UnitState& unit() { return m_units[0].state; }
-
-    testkit::ScopedTestHome m_home;
-    platform::ManualClock m_clock{0};
-    ConfigFile m_config{m_home.configDir() / "Vantor32.INI"};
-    CommLog m_log{m_config, m_home.dataDir() / "LogFiles", "Vantor32", m_clock};
-    TextStore m_store;
-    ScriptedMessages m_boxes;
-    Messages m_messages{m_boxes, m_store};
-    ProgramState m_state;
-    StartupSettings m_settings;
-    std::vector<UnitSlot> m_units = std::vector<UnitSlot>(1);
-    CaptureSpecs m_capture;
-    RecordingHost m_host;
-    test::FakeFactory m_fakes;
-    CompassLink m_link{{m_state, m_settings, m_messages, m_log, m_units, m_capture, m_host, m_fakes.factory(), nullptr}};
+    LinkTest() { EXPECT_TRUE(m_store.isLoaded()); }
 };
 
 TEST_F(LinkTest, ConnectsAndReadsTheUnit)
@@ -234,7 +177,7 @@ TEST_F(LinkTest, WrapperRetryAndMessages)
     // Error text 0: one call, no message.
     fake().calls.clear();
     fake().parameterResults[tarsel::ID_iDeviation] = {TUNE_TIMEOUT};
-    EXPECT_FALSE(m_link.readParameter(0, tarsel::ID_iDeviation, 0, value));
+    EXPECT_FALSE(m_link.readParameter(0, tarsel::ID_iDeviation, TextId::None, value));
     EXPECT_EQ(fake().calls, (std::vector<std::string>{"Get 41"}));
     EXPECT_EQ(m_boxes.count(), 0u);
 
@@ -242,14 +185,14 @@ TEST_F(LinkTest, WrapperRetryAndMessages)
     fake().calls.clear();
     fake().parameters[tarsel::ID_iDeviation] = 25;
     fake().parameterResults[tarsel::ID_iDeviation] = {TUNE_TIMEOUT};
-    EXPECT_TRUE(m_link.readParameter(0, tarsel::ID_iDeviation, 9038, value));
+    EXPECT_TRUE(m_link.readParameter(0, tarsel::ID_iDeviation, TextId::ReadDeviationFailed, value));
     EXPECT_EQ(value, 25);
     EXPECT_EQ(fake().calls.size(), 2u);
 
     // Two time-outs: a warning that is not logged a second time.
     const std::string before = logText();
     fake().parameterResults[tarsel::ID_iDeviation] = {TUNE_TIMEOUT, TUNE_TIMEOUT};
-    EXPECT_FALSE(m_link.readParameter(0, tarsel::ID_iDeviation, 9038, value));
+    EXPECT_FALSE(m_link.readParameter(0, tarsel::ID_iDeviation, TextId::ReadDeviationFailed, value));
     EXPECT_EQ(m_boxes.last().text, "Error reading Deviation angle\nError:  Timeout");
     EXPECT_EQ(m_boxes.last().icon, MessageIcon::Warning);
     EXPECT_EQ(logText().find("Error:  Timeout"), std::string::npos);
@@ -257,23 +200,23 @@ TEST_F(LinkTest, WrapperRetryAndMessages)
     // Any other result: a warning that is logged, no repetition.
     fake().calls.clear();
     fake().parameterResults[tarsel::ID_iVariation] = {tarsel::TUNE_WR_PROT};
-    EXPECT_FALSE(m_link.writeParameter(0, tarsel::ID_iVariation, 9070, 5));
+    EXPECT_FALSE(m_link.writeParameter(0, tarsel::ID_iVariation, TextId::WriteVariationFailed, 5));
     EXPECT_EQ(fake().calls.size(), 1u);
     EXPECT_EQ(m_boxes.last().text, "Error writing Variation angle\nError:  Write Protection Error");
     EXPECT_NE(logText().find("Error writing Variation angle\r\nError:  Write Protection Error"), std::string::npos);
 
     long rate = -1;
     fake().rates[tarsel::NMEA_HPR] = 300;
-    EXPECT_TRUE(m_link.readRate(0, NmeaType::HPR, 9028, rate));
+    EXPECT_TRUE(m_link.readRate(0, NmeaType::HPR, TextId::ReadHprRateFailed, rate));
     EXPECT_EQ(rate, 300);
-    EXPECT_TRUE(m_link.writeRate(0, NmeaType::HDT, 9051, 120));
+    EXPECT_TRUE(m_link.writeRate(0, NmeaType::HDT, TextId::WriteHdtRateFailed, 120));
     EXPECT_EQ(fake().rates[tarsel::NMEA_HDT], 120);
     EXPECT_EQ(m_host.busy, 0);
 
     // Down: nothing is called, failure.
     m_link.takeDown();
-    EXPECT_FALSE(m_link.readParameter(0, tarsel::ID_iDeviation, 9038, value));
-    EXPECT_FALSE(m_link.writeRate(0, NmeaType::HDT, 9051, 0));
+    EXPECT_FALSE(m_link.readParameter(0, tarsel::ID_iDeviation, TextId::ReadDeviationFailed, value));
+    EXPECT_FALSE(m_link.writeRate(0, NmeaType::HDT, TextId::WriteHdtRateFailed, 0));
 }
 
 TEST_F(LinkTest, EndedIoThreadIsToldOnceAndStopsTheProgram)
@@ -282,7 +225,7 @@ TEST_F(LinkTest, EndedIoThreadIsToldOnceAndStopsTheProgram)
     fake().parameterResults[tarsel::ID_iDeviation] = {tarsel::TUNE_THREAD_EXIT_ERROR};
     long value = 0;
     m_boxes.clear();
-    EXPECT_FALSE(m_link.readParameter(0, tarsel::ID_iDeviation, 9038, value));
+    EXPECT_FALSE(m_link.readParameter(0, tarsel::ID_iDeviation, TextId::ReadDeviationFailed, value));
     ASSERT_EQ(m_boxes.count(), 1u) << "the box of the ended thread, nothing more";
     EXPECT_EQ(m_boxes.last().text, "Problem reconnecting serial communication.\nExit program and restart program.");
     EXPECT_EQ(m_boxes.last().icon, MessageIcon::Error);
@@ -445,6 +388,33 @@ TEST(Identity, VersionTextToIdString)
     EXPECT_EQ(identityFromVersion("Rev 7.05!x"), "v 7.05");
     EXPECT_EQ(identityFromVersion("#!"), "");
     EXPECT_EQ(identityFromVersion("!"), "");
+}
+
+TEST(Ports, EnteredAndStored)
+{
+    struct Case {
+        const char* text;
+        std::optional<int> entered;  // typed into the intro dialog
+        std::optional<int> stored;   // read from [Application] Port
+    };
+    const Case cases[] = {
+        {"3", 3, 3},
+        {" 12 ", 12, 12},
+        {"32767", 32767, 32767},
+        {"32768", std::nullopt, std::nullopt},
+        {"2147483647", std::nullopt, std::nullopt},
+        {"99999999999999999999", std::nullopt, std::nullopt},
+        {"0", std::nullopt, std::nullopt},
+        {"-3", std::nullopt, std::nullopt},
+        {"abc", std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt},
+        {"2.6", 3, 2},     // typed: rounded; stored: its leading number
+        {"5abc", std::nullopt, 5},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(parsePortEntry(c.text), c.entered) << "'" << c.text << "'";
+        EXPECT_EQ(parseStoredPort(c.text), c.stored) << "'" << c.text << "'";
+    }
 }
 
 }  // namespace

@@ -21,19 +21,19 @@ TEST(Exclusions, TableWithFirstBlockerDeciding)
     struct Case {
         ChildKind opening;
         std::uint32_t open;
-        std::optional<int> text;
+        std::optional<TextId> text;
     };
     const Case cases[] = {
         {ChildKind::LiveDisplay, 0, std::nullopt},
-        {ChildKind::LiveDisplay, kWinCalibration, 9191},
-        {ChildKind::LiveDisplay, kWinZReference, 9187},
-        {ChildKind::LiveDisplay, kWinZReference | kWinCalibration, 9191},
-        {ChildKind::ZReference, kWinLiveDisplay | kWinCalibration, 9252},
-        {ChildKind::ZReference, kWinCalibration, 9191},
-        {ChildKind::Calibration, kWinLiveDisplay, 9252},
-        {ChildKind::Calibration, kWinZReference, 9187},
-        {ChildKind::Tune, kWinExtended, 9189},
-        {ChildKind::Extended, kWinTune, 9188},
+        {ChildKind::LiveDisplay, kWinCalibration, TextId::CloseCalibrationFirst},
+        {ChildKind::LiveDisplay, kWinZReference, TextId::CloseZReferenceFirst},
+        {ChildKind::LiveDisplay, kWinZReference | kWinCalibration, TextId::CloseCalibrationFirst},
+        {ChildKind::ZReference, kWinLiveDisplay | kWinCalibration, TextId::CloseLiveDisplayFirst},
+        {ChildKind::ZReference, kWinCalibration, TextId::CloseCalibrationFirst},
+        {ChildKind::Calibration, kWinLiveDisplay, TextId::CloseLiveDisplayFirst},
+        {ChildKind::Calibration, kWinZReference, TextId::CloseZReferenceFirst},
+        {ChildKind::Tune, kWinExtended, TextId::CloseExtendedFirst},
+        {ChildKind::Extended, kWinTune, TextId::CloseTuneFirst},
         {ChildKind::Tune, kWinLiveDisplay | kWinCalibration | kWinZReference, std::nullopt},
         {ChildKind::NmeaMonitor, 0xFFFFFFFF, std::nullopt},
     };

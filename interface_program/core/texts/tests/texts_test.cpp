@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string_view>
+
 #include "core/config/config_file.h"
 #include "core/logs/log_files.h"
 #include "core/texts/messages.h"
+#include "core/texts/text_ids.h"
 #include "core/texts/text_store.h"
 #include "core/testing/test_files.h"
 #include "platform/clock.h"
@@ -27,6 +31,27 @@ TEST(TextStore, MissingFileIsErrorFiftyThree)
     writeFile(home.root() / "Vantor32.RES", "102=Tarsel\n");
     EXPECT_TRUE(store.load(home.root() / "Vantor32.RES", error));
     EXPECT_EQ(*store.find(102), "Tarsel");
+}
+
+TEST(NamedTexts, EveryNameIsAShippedTextAndNamesItAlone)
+{
+    TextStore store;
+    TextError error;
+    ASSERT_TRUE(store.load(SHIPPED_TEXT_STORE, error)) << error.description;
+    std::set<int> numbers;
+    std::set<std::string_view> names;
+    int previous = 0;
+    for (const NamedText& t : kNamedTexts) {
+        const int n = number(t.id);
+        EXPECT_NE(store.find(n), nullptr) << t.name << " (" << n << ") is not in Vantor32.RES";
+        EXPECT_TRUE(numbers.insert(n).second) << n << " is named twice, the second time " << t.name;
+        EXPECT_TRUE(names.insert(t.name).second) << t.name;
+        EXPECT_GT(n, previous) << t.name << " is out of number order";
+        previous = n;
+    }
+    EXPECT_EQ(store.find(number(TextId::None)), nullptr) << "0 stays free for TextId::None";
+    EXPECT_EQ(*store.find(number(TextId::PortLabel)), "Port:");
+    EXPECT_EQ(*store.find(number(TextId::ExitQuestion)), "Are you sure that you want to exit the application?");
 }
 
 TEST(TextStore, ShippedStoreHoldsTheQuotedTexts)
@@ -88,7 +113,7 @@ TEST_F(MessagesTest, ReportKindsChooseTheBoxAndTheLog)
     for (const Case& c : cases) {
         m_boxes.clear();
         const std::string extra = "extra " + std::to_string(++n);
-        m_messages.report(9009, extra, c.kind);
+        m_messages.report(TextId::LogCreateFailed, extra, c.kind);
         ASSERT_EQ(m_boxes.count(), c.box ? 1u : 0u) << n;
         if (c.box) {
             EXPECT_EQ(m_boxes.last().text, "Unable to create log file.\n" + extra);
@@ -101,21 +126,35 @@ TEST_F(MessagesTest, ReportKindsChooseTheBoxAndTheLog)
 
 TEST_F(MessagesTest, ReportTextShapes)
 {
-    m_messages.report(0, "  ", ReportKind::Warning);
+    m_messages.report(TextId::None, "  ", ReportKind::Warning);
     EXPECT_EQ(m_boxes.count(), 0u) << "nothing to say, nothing shown";
-    m_messages.report(0, "Statistics event was fired unexpectedly.", ReportKind::Warning);
+    m_messages.report(TextId::None, "Statistics event was fired unexpectedly.", ReportKind::Warning);
     EXPECT_EQ(m_boxes.last().text, "Statistics event was fired unexpectedly.");
-    m_messages.report(9009, " ", ReportKind::Warning);
+    m_messages.report(TextId::LogCreateFailed, " ", ReportKind::Warning);
     EXPECT_EQ(m_boxes.last().text, "Unable to create log file.");
 
     m_boxes.clear();
-    m_messages.report(4242, "x", ReportKind::Warning);
+    m_messages.report(TextId{4242}, "x", ReportKind::Warning);
     ASSERT_EQ(m_boxes.count(), 2u) << "the failed load, then the report";
     EXPECT_EQ(m_boxes.shown()[0].text,
               "Please contact Calderan with this information:\n\nError 326:\t\tResource with identifier '4242' not "
               "found\nResource Type:\tText");
     EXPECT_EQ(m_boxes.shown()[1].text, "Text not found in Resource File\nResource ID:  4242\nx");
     EXPECT_NE(logText().find("Resource Type:\tText"), std::string::npos);
+}
+
+TEST_F(MessagesTest, MissingTextIsToldOnceAndReadsEmpty)
+{
+    EXPECT_EQ(m_messages.text(TextId{4242}), "");
+    EXPECT_EQ(m_messages.text(TextId{4242}), "");
+    EXPECT_EQ(m_messages.label(TextId{4242}), ":");
+    EXPECT_EQ(m_messages.text(TextId{4343}), "");
+    ASSERT_EQ(m_boxes.count(), 2u) << "one box per missing text";
+    EXPECT_NE(m_boxes.shown()[0].text.find("'4242' not found"), std::string::npos);
+    EXPECT_NE(m_boxes.shown()[1].text.find("'4343' not found"), std::string::npos);
+    const std::string log = logText();
+    EXPECT_EQ(log.find("'4242' not found"), log.rfind("'4242' not found")) << "logged once";
+    EXPECT_EQ(m_messages.text(TextId::ProgramTitle), "Tarsel");
 }
 
 }  // namespace

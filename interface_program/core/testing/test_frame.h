@@ -1,0 +1,28 @@
+#pragma once
+// A frame for one child window under test: its own set of open windows, a
+// configuration file in a private home for the placement, and a count of the
+// notice closings it was asked for. With a Messages (or a LinkFixture) this
+// is all a window's test builds; no Program, no main window.
+
+#include <filesystem>
+
+#include "core/config/config_file.h"
+#include "core/config/open_windows.h"
+#include "core/shell/child_frame.h"
+#include "test_home.h"
+
+namespace vantor::test {
+
+class TestFrame final : public ChildFrame {
+public:
+    OpenWindows& openWindows() override { return windows; }
+    ConfigFile& config() override { return configFile; }
+    void closeNotice() override { ++noticeClosings; }
+
+    testkit::ScopedTestHome home;
+    OpenWindows windows;
+    ConfigFile configFile{home.configDir() / "Vantor32.INI"};
+    int noticeClosings = 0;
+};
+
+}  // namespace vantor::test

@@ -1,0 +1,170 @@
+#pragma once
+// The numbered texts of Vantor32.RES by name. Code says TextId::PortLabel,
+// never 114; the numbers stay the file's keys.
+//
+// To name another text: add its line to resources/Vantor32.RES (numbers 9900
+// and up are this program's own), then one X(Name, number) line below, in
+// number order. vantor_texts_tests fails when a named number is missing from
+// the shipped file or named twice.
+
+#include <string_view>
+
+namespace vantor {
+
+// X(name, number): the text as Vantor32.RES ships it follows in the comment.
+#define VANTOR_NAMED_TEXTS(X)                                                                          \
+    X(ProgramName, 101)                /* Vantor Interface */                                          \
+    X(ProgramTitle, 102)               /* Tarsel (the caption of every box) */                         \
+    X(Version, 103)                    /* Version */                                                   \
+    X(About, 104)                      /* About */                                                     \
+    X(CompassIdLabel, 105)             /* Compass ID: */                                               \
+    X(OcxVersionLabel, 106)            /* OCX Version: */                                              \
+    X(PortLabel, 114)                  /* Port: */                                                     \
+    X(BaudRateLabel, 115)              /* Baud Rate: */                                                \
+    X(UnitIdLabel, 116)                /* Unit ID: */                                                  \
+    X(AnglesLabel, 118)                /* Angles: */                                                   \
+    X(TypeCcd, 119)                    /* CCD */                                                       \
+    X(TypeHdg, 120)                    /* HDG */                                                       \
+    X(TypeHdt, 121)                    /* HDT */                                                       \
+    X(TypeHpr, 122)                    /* HPR */                                                       \
+    X(TypeAscii, 123)                  /* Ascii */                                                     \
+    X(TypeRcd, 124)                    /* RCD */                                                       \
+    X(TypeXdr, 125)                    /* XDR */                                                       \
+    X(OkButton, 150)                   /* &OK */                                                       \
+    X(CancelButton, 151)               /* &Cancel */                                                   \
+    X(CloseButton, 155)                /* &Close */                                                    \
+    X(IntroCaption, 200)               /* Communication Details */                                     \
+    X(IntroPort, 201)                  /* Comm &Port */                                                \
+    X(IntroPortTip, 202)               /* Communication Port to be used */                             \
+    X(IntroBaud, 203)                  /* &Baud Rate */                                                \
+    X(IntroBaudTip, 204)               /* Baud Rate at which to communicate with compass */            \
+    X(MenuDisplay, 300)                /* &Display */                                                  \
+    X(MenuViewInterface, 301)          /* &View Interface */                                           \
+    X(MenuMonitorNmea, 302)            /* &Monitor NMEA Sentences */                                   \
+    X(MenuViewLog, 303)                /* View &Log */                                                 \
+    X(MenuTuneLog, 304)                /* &Tune Log */                                                 \
+    X(MenuCloseWindow, 305)            /* Close &Window */                                             \
+    X(MenuRestore, 306)                /* &Restore Default Window Size and Position */                 \
+    X(MenuExit, 307)                   /* E&xit */                                                     \
+    X(MenuDiagnostics, 310)            /* &Diagnostics */                                              \
+    X(MenuTuneParameters, 311)         /* &Tune Parameters */                                          \
+    X(MenuZReference, 312)             /* Capture/Clear &Z Reference */                                \
+    X(MenuCalibration, 313)            /* Perform Magnetic &Calibration */                             \
+    X(MenuForceReset, 315)             /* Force &Reset */                                              \
+    X(MenuStrobeMode, 316)             /* &Strobe Mode */                                              \
+    X(MenuCapture, 317)                /* &Capture */                                                  \
+    X(MenuConnect, 320)                /* Connect to Comp&ass */                                       \
+    X(MenuOptions, 322)                /* &Options */                                                  \
+    X(MenuExtended, 324)               /* Modify &Extended Settings */                                 \
+    X(MenuWindow, 330)                 /* &Window */                                                   \
+    X(MenuCascade, 331)                /* &Cascade */                                                  \
+    X(MenuTile, 332)                   /* &Tile */                                                     \
+    X(MenuArrangeIcons, 333)           /* &Arrange Icons */                                            \
+    X(MenuHelp, 340)                   /* &Help */                                                     \
+    X(MenuHelpContents, 341)           /* &Contents */                                                 \
+    X(MenuHelpSearch, 342)             /* &Search for Help on... */                                    \
+    X(MenuHelpHowTo, 343)              /* &How to Use Help */                                          \
+    X(MenuAbout, 344)                  /* &About */                                                    \
+    X(ToolInterface, 400)              /* Interface */                                                 \
+    X(ToolInterfaceTip, 401)           /* View Interface */                                            \
+    X(ToolNmea, 402)                   /* NMEA */                                                      \
+    X(ToolNmeaTip, 403)                /* Monitor NMEA Sentences */                                    \
+    X(ToolLog, 404)                    /* Log */                                                       \
+    X(ToolLogTip, 405)                 /* Log File */                                                  \
+    X(ToolTune, 406)                   /* Tune */                                                      \
+    X(ToolTuneTip, 407)                /* Tune Parameters */                                           \
+    X(ToolReset, 408)                  /* Reset */                                                     \
+    X(ToolResetTip, 409)               /* Reset Tarsel */                                              \
+    X(ToolMode, 410)                   /* Mode */                                                      \
+    X(ToolModeTip, 411)                /* Operating Mode:  Strobe or Run */                            \
+    X(ToolCapture, 412)                /* Capture */                                                   \
+    X(ToolCaptureTip, 413)             /* Capture NMEA Sentences */                                    \
+    X(ToolConnect, 416)                /* Connect */                                                   \
+    X(ToolConnectTip, 417)             /* Connect to Compass */                                        \
+    X(ToolHelp, 420)                   /* Help */                                                      \
+    X(ToolHelpTip, 421)                /* Help */                                                      \
+    X(CommLogCaption, 500)             /* Comm Log File */                                             \
+    X(TuneLogCaption, 511)             /* Tune Log File */                                             \
+    X(TuneLogDateTime, 512)            /* ----- Date/Time ----- */                                     \
+    X(TuneLogParameter, 513)           /* -- Parameter -- */                                           \
+    X(TuneLogOld, 514)                 /* -- Old -- */                                                 \
+    X(TuneLogNew, 515)                 /* -- New -- */                                                 \
+    X(TuneLogResult, 516)              /* -- Result -- */                                              \
+    X(LiveDisplayCaption, 600)         /* View Interface */                                            \
+    X(ExtendedCaption, 650)            /* Modify Extended Settings */                                  \
+    X(CategoryAll, 662)                /* All */                                                       \
+    X(MonitorCaption, 700)             /* NMEA Sentences */                                            \
+    X(CaptureOptionsCaption, 800)      /* Options */                                                   \
+    X(ZReferenceCaption, 900)          /* Capture/Clear Z Reference */                                 \
+    X(CalibrationCaption, 925)         /* Magnetic Calibration */                                      \
+    X(TuneCaption, 1000)               /* Tune Parameters */                                           \
+    X(Degrees, 1048)                   /* Degrees */                                                   \
+    X(Mils, 1049)                      /* Mils */                                                      \
+    X(OutputMode, 1050)                /* Output Mode */                                               \
+    X(ModeRun, 1051)                   /* Run */                                                       \
+    X(ModeStop, 1052)                  /* Stop */                                                      \
+    X(ErrorLabel, 9002)                /* Error */                                                     \
+    X(ExitQuestion, 9003)              /* Are you sure that you want to exit the application? */       \
+    X(SpecifyPort, 9005)               /* Please specify communication port */                         \
+    X(LogCreateFailed, 9009)           /* Unable to create log file. */                                \
+    X(LogWriteFailed, 9010)            /* Error occurred while writing to log file. */                 \
+    X(PortInitFailed, 9011)            /* Error occurred while initializing communications port. */    \
+    X(ControlInitFailed, 9012)         /* Error occurred while initializing Tarsel */                  \
+    X(RetryText, 9019)                 /* Retrying to send sentence */                                 \
+    X(ReadCcdRateFailed, 9025)         /* Error reading CCD Rate */                                    \
+    X(ReadHdgRateFailed, 9026)         /* Error reading HDG Rate */                                    \
+    X(ReadHdtRateFailed, 9027)         /* Error reading HDT Rate */                                    \
+    X(ReadHprRateFailed, 9028)         /* Error reading HPR Rate */                                    \
+    X(ReadAsciiRateFailed, 9029)       /* Error reading Ascii Rate */                                  \
+    X(ReadRcdRateFailed, 9030)         /* Error reading RCD Rate */                                    \
+    X(ReadXdrRateFailed, 9031)         /* Error reading XDR Rate */                                    \
+    X(ReadModeFailed, 9032)            /* Error reading Operating Mode */                              \
+    X(WriteModeFailed, 9033)           /* Error writing Operating Mode */                              \
+    X(ResetFailed, 9034)               /* Error resetting unit */                                      \
+    X(ReadRadixFailed, 9037)           /* Error reading Radix */                                       \
+    X(ReadDeviationFailed, 9038)       /* Error reading Deviation angle */                             \
+    X(ReadIgnoreCountFailed, 9041)     /* Error reading Strobe Ignore Count */                         \
+    X(WriteHdtRateFailed, 9051)        /* Error writing HDT Rate */                                    \
+    X(ReadSerialFailed, 9057)          /* Error reading Serial Number of unit */                       \
+    X(ReadAngleUnitsFailed, 9059)      /* Error reading Angle Units */                                 \
+    X(WriteVariationFailed, 9070)      /* Error writing Variation angle */                             \
+    X(InvalidProperties, 9102)         /* Invalid entries were found in the [Extended Properties] … */ \
+    X(EntriesLabel, 9104)              /* Entries: */                                                  \
+    X(InvalidCategories, 9111)         /* Invalid entries were found in the [Extended Categories] … */ \
+    X(CategoriesLabel, 9112)           /* Categories: */                                               \
+    X(ReadAvgTimeFailed, 9169)         /* Error reading Strobe mode averaging time */                  \
+    X(CloseZReferenceFirst, 9187)      /* Please close the Z Reference dialog before continuing. */    \
+    X(CloseTuneFirst, 9188)            /* Please close the Tune dialog before continuing. */           \
+    X(CloseExtendedFirst, 9189)        /* Please close the Extended Properties dialog … */             \
+    X(CloseCalibrationFirst, 9191)     /* Please close the 3D Calibration dialog … */                  \
+    X(NotConnected, 9228)              /* Not connected to compass */                                  \
+    X(CloseLiveDisplayFirst, 9252)     /* Please close the Interface Display before continuing. */     \
+    X(WindowNotAvailable, 9900)        /* This window is not available yet in this version … */        \
+    X(HelpNotInstalled, 9901)          /* The help file is not installed: */                           \
+    X(CaptureNotAvailable, 9902)       /* Capturing sentences to files is not available yet … */
+
+enum class TextId : int {
+    None = 0,  // no text: a report of the extra text alone, a wrapper call without a message
+#define VANTOR_TEXT_ENUMERATOR(name, number) name = number,
+    VANTOR_NAMED_TEXTS(VANTOR_TEXT_ENUMERATOR)
+#undef VANTOR_TEXT_ENUMERATOR
+};
+
+constexpr int number(TextId id)
+{
+    return static_cast<int>(id);
+}
+
+struct NamedText {
+    std::string_view name;
+    TextId id;
+};
+
+// Every named text, in the order above.
+inline constexpr NamedText kNamedTexts[] = {
+#define VANTOR_TEXT_ENTRY(name, number) {#name, TextId::name},
+    VANTOR_NAMED_TEXTS(VANTOR_TEXT_ENTRY)
+#undef VANTOR_TEXT_ENTRY
+};
+
+}  // namespace vantor
