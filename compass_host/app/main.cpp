@@ -16,7 +16,7 @@ struct Parser {
     QCommandLineOption port{"port", "Use serial port N (1-8) and remember it, as the port dialog would.", "N"};
     QCommandLineOption wmmFile{"wmm-file",
                                "World Magnetic Model coefficients for Orbisk's own declination "
-                               "(default: WMM2025.COF beside the program).",
+                               "(default: the WMM2025.COF shipped with it).",
                                "PATH"};
     Parser()
     {

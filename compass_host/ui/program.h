@@ -14,7 +14,7 @@
 namespace orbisk {
 
 struct ProgramOptions {
-    // The coefficient file for Orbisk's own declination; empty: beside the program.
+    // The coefficient file for Orbisk's own declination; empty: the shipped one.
     std::filesystem::path wmmFile;
     // Where log files are proposed; empty: $VANTOR_DATA_HOME/LogFiles.
     std::filesystem::path logDirectory;
