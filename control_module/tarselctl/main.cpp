@@ -61,7 +61,7 @@ Commands:
   calibrate MODE             a magnetic calibration: continuous, manual, 3d or vref;
                              commands on standard input: sample, remove, finish, abort
   calibrate offline FILE     compute a calibration from a raw data file (no compass)
-  register [LIBRARY]         register the control (default: libTarsel.so beside tarselctl)
+  register [LIBRARY]         register the control (default: the libTarsel.so shipped with tarselctl)
   unregister [LIBRARY]       remove the registration
 
 Options:
@@ -418,7 +418,7 @@ bool pumpUntil(QueueDispatcher& dispatcher, const std::function<bool()>& done,
     return done();
 }
 
-std::filesystem::path defaultLibrary() { return platform::programDir() / "libTarsel.so"; }
+std::filesystem::path defaultLibrary() { return platform::shippedLibraryDir() / "libTarsel.so"; }
 
 int commandRegister(const Options& o, Output& out, bool remove)
 {

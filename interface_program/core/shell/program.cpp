@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 ProgramOptions ProgramOptions::forThisExecutable()
 {
     ProgramOptions o;
-    o.programDir = platform::programDir();
+    o.programDir = platform::shippedDataDir();
     o.baseName = platform::programBaseName();
     o.userConfigDir = platform::userConfigDir();
     o.dataDir = platform::userDataDir();
