@@ -42,6 +42,8 @@ public:
     virtual void pauseSeconds(double seconds) = 0;
     // Opens the help at a topic (or says that the help is not installed).
     virtual void showHelp(HelpTopic topic) = 0;
+    // The help file's contents (the windows' "&Help" buttons).
+    virtual void openHelp() {}
 };
 
 // Everything a child window's builder may hand on to the window it builds.
@@ -52,7 +54,7 @@ struct WindowServices {
     ProgramState& state;  // UpdatingControls, AbortFlag, the current unit, open windows
     std::vector<UnitSlot>& units;
     ConfigFile& config;
-    const StartupSettings& settings;
+    StartupSettings& settings;  // LogFlags and TuneLogFlags change from the log windows
     CaptureSpecs& capture;
     CaptureControl& captureControl;
     CommLog& commLog;

@@ -32,7 +32,11 @@ namespace vantor {
     X(TypeXdr, 125)                    /* XDR */                                                       \
     X(OkButton, 150)                   /* &OK */                                                       \
     X(CancelButton, 151)               /* &Cancel */                                                   \
+    X(ClearDisplayButton, 152)         /* Clear &Display */                                            \
+    X(NewLogFileButton, 153)           /* &New Log File */                                             \
+    X(CloseWindowButton, 154)          /* &Close Window */                                             \
     X(CloseButton, 155)                /* &Close */                                                    \
+    X(BrowseButton, 156)               /* &Browse... */                                                \
     X(ApplyButton, 157)                /* &Apply */                                                    \
     X(StartCapture, 165)               /* Start Capture */                                             \
     X(StopCapture, 166)                /* Stop Capture */                                              \
@@ -88,6 +92,16 @@ namespace vantor {
     X(ToolHelp, 420)                   /* Help */                                                      \
     X(ToolHelpTip, 421)                /* Help */                                                      \
     X(CommLogCaption, 500)             /* Comm Log File */                                             \
+    X(LogFileTip, 501)                 /* Contents of current log file: */                             \
+    X(ClearDisplayTip, 502)            /* Clear the current log file display */                        \
+    X(NewLogFileTip, 503)              /* Close the currently open log file and open a new log file */ \
+    X(CloseLogTip, 504)                /* Close the log view window */                                 \
+    X(LogAllBox, 505)                  /* &Log all NMEA sentences */                                   \
+    X(LogAllTip, 506)                  /* Check to log unsolicited NMEA sentences */                   \
+    X(ShowLatestBox, 507)              /* &Show most recent entry */                                   \
+    X(ShowLatestTip, 508)              /* Check to always position cursor on the most recent entry */  \
+    X(EnlargeFontsBox, 509)            /* &Enlarge fonts */                                            \
+    X(EnlargeFontsTip, 510)            /* Check to enlarge fonts when resize window */                 \
     X(TuneLogCaption, 511)             /* Tune Log File */                                             \
     X(TuneLogDateTime, 512)            /* ----- Date/Time ----- */                                     \
     X(TuneLogParameter, 513)           /* -- Parameter -- */                                           \
@@ -95,6 +109,10 @@ namespace vantor {
     X(TuneLogNew, 515)                 /* -- New -- */                                                 \
     X(TuneLogResult, 516)              /* -- Result -- */                                              \
     X(LiveDisplayCaption, 600)         /* View Interface */                                            \
+    X(LiveHeading, 601)                /* Heading */                                                   \
+    X(LivePitch, 602)                  /* Pitch */                                                     \
+    X(LiveRoll, 603)                   /* Roll */                                                      \
+    X(StrobeWarning, 604)              /* Compass is in STROBE mode */                                 \
     X(ExtendedCaption, 650)            /* Modify Extended Settings */                                  \
     X(SettingLabel, 651)               /* Setting: */                                                  \
     X(SettingTip, 652)                 /* Select the setting to read or change */                      \
@@ -109,7 +127,79 @@ namespace vantor {
     X(CategoryLabel, 661)              /* Category: */                                                 \
     X(CategoryAll, 662)                /* All */                                                       \
     X(MonitorCaption, 700)             /* NMEA Sentences */                                            \
+    X(HdgRate, 701)                    /* HDG Rate */                                                  \
+    X(HdgHeading, 702)                 /* Heading */                                                   \
+    X(HdgDeviation, 703)               /* Deviation */                                                 \
+    X(HdgDevDirection, 704)            /* Dev. Direction */                                            \
+    X(HdgVariation, 705)               /* Variation */                                                 \
+    X(HdgVarDirection, 706)            /* Var. Direction */                                            \
+    X(HdgTip, 707)                     /* Latest Heading, Deviation, Variation sentence */             \
+    X(XdrRate, 710)                    /* XDR Rate */                                                  \
+    X(XdrPitch, 711)                   /* Pitch */                                                     \
+    X(XdrRoll, 712)                    /* Roll */                                                      \
+    X(XdrMagX, 713)                    /* Mag X */                                                     \
+    X(XdrMagY, 714)                    /* Mag Y */                                                     \
+    X(XdrMagZ, 715)                    /* Mag Z */                                                     \
+    X(XdrMagT, 716)                    /* Mag T */                                                     \
+    X(XdrTip, 717)                     /* Latest Transducer sentence */                                \
+    X(RcdRate, 720)                    /* RCD Rate */                                                  \
+    X(RcdTiltAp, 721)                  /* Tilt Ap */                                                   \
+    X(RcdTiltAm, 722)                  /* Tilt Am */                                                   \
+    X(RcdMagA, 723)                    /* Mag A */                                                     \
+    X(RcdMagB, 724)                    /* Mag B */                                                     \
+    X(RcdMagC, 725)                    /* Mag C */                                                     \
+    X(RcdTiltBp, 726)                  /* Tilt Bp */                                                   \
+    X(RcdTiltBm, 727)                  /* Tilt Bm */                                                   \
+    X(RcdMagAsr, 728)                  /* Mag Asr */                                                   \
+    X(RcdMagBsr, 729)                  /* Mag Bsr */                                                   \
+    X(RcdMagCsr, 730)                  /* Mag Csr */                                                   \
+    X(RcdTip, 731)                     /* Latest Raw Compass Data sentence */                          \
+    X(HdtRate, 740)                    /* HDT Rate */                                                  \
+    X(HdtHeading, 741)                 /* True Heading */                                              \
+    X(HdtTip, 742)                     /* Latest True Heading sentence */                              \
+    X(HprRate, 750)                    /* HPR Rate */                                                  \
+    X(HprHeading, 751)                 /* Heading */                                                   \
+    X(HprHeadingStatus, 752)           /* Head. Status */                                              \
+    X(HprPitch, 753)                   /* Pitch */                                                     \
+    X(HprPitchStatus, 754)             /* Pitch Status */                                              \
+    X(HprRoll, 755)                    /* Roll */                                                      \
+    X(HprRollStatus, 756)              /* Roll Status */                                               \
+    X(HprTip, 759)                     /* Latest Heading, Tilt, Magnetic sentence */                   \
+    X(CcdRate, 760)                    /* CCD Rate */                                                  \
+    X(CcdTanP, 761)                    /* Tan P */                                                     \
+    X(CcdTanR, 762)                    /* Tan R */                                                     \
+    X(CcdMagX, 763)                    /* Mag X */                                                     \
+    X(CcdMagY, 764)                    /* Mag Y */                                                     \
+    X(CcdMagZ, 765)                    /* Mag Z */                                                     \
+    X(CcdMagTotal, 766)                /* Mag Total */                                                 \
+    X(CcdHeading, 767)                 /* Heading */                                                   \
+    X(CcdTip, 768)                     /* Latest Conditioned Compass Data */                           \
+    X(AsciiRate, 770)                  /* Ascii Rate */                                                \
+    X(AsciiHeading, 771)               /* Heading */                                                   \
+    X(AsciiTip, 772)                   /* Latest Ascii sentence */                                     \
+    X(QueryButton, 780)                /* Query */                                                     \
+    X(QueryTip, 781)                   /* Request an NMEA sentence of this type */                     \
     X(CaptureOptionsCaption, 800)      /* Options */                                                   \
+    X(OptionsCaptureTitle, 801)        /* Specifications for capturing data */                         \
+    X(OptionsAppend, 802)              /* Append */                                                    \
+    X(OptionsAppendTip, 803)           /* Check to append captured sentences to existing file (rathe … */\
+    X(OptionsFile, 804)                /* File to hold captured sentences */                           \
+    X(OptionsFileTip, 805)             /* Specify text file to which each type of captured sentences … */\
+    X(OptionsSeries, 806)              /* Files in Series */                                           \
+    X(OptionsSeriesTip, 807)           /* Maintain series of x files (appends -x to base filename) */  \
+    X(OptionsTabs, 808)                /* Capture|Calibration */                                       \
+    X(Cal3dTitle, 809)                 /* Settings for 3D Continuous calibration */                    \
+    X(Cal3dReadings, 810)              /* Number of readings */                                        \
+    X(Cal3dReadingsTip, 811)           /* Number of readings collected for one 3D Continuous calibra … */\
+    X(Cal3dRotation, 812)              /* Rotation Time (minutes) */                                   \
+    X(Cal3dRotationTip, 813)           /* Minutes the compass takes for one full rotation */           \
+    X(Cal3dNoise, 814)                 /* Maximum Noise Level */                                       \
+    X(Cal3dNoiseTip, 815)              /* Largest noise level accepted while readings are collected */ \
+    X(CalMultiTitle, 816)              /* Settings for Multi-Step calibration */                       \
+    X(CalMultiSamples, 817)            /* Number of sample measurements to average */                  \
+    X(CalMultiSamplesTip, 818)         /* Readings averaged for each sample of a Multi-Step calibrat … */\
+    X(DisabledCalibrating, 819)        /* ...Disabled while calibrating... */                          \
+    X(MissingRegistry, 820)            /* ...Changes not allowed - Missing registry entries... */      \
     X(ZReferenceCaption, 900)          /* Capture/Clear Z Reference */                                 \
     X(CalibrationCaption, 925)         /* Magnetic Calibration */                                      \
     X(TuneCaption, 1000)               /* Tune Parameters */                                           \
@@ -204,16 +294,21 @@ namespace vantor {
     X(XdrMagXLabel, 1321)              /* MagX */                                                      \
     X(XdrMagYLabel, 1322)              /* MagY */                                                      \
     X(XdrMagZLabel, 1323)              /* MagZ */                                                      \
-    X(XdrTip, 1324)                    /* Values the XDR sentence carries */                           \
-    X(DisabledWhileCapturing, 1325)    /* ...Disabled while capturing... */                            \
+    X(XdrFlagTip, 1324)                /* Values the XDR sentence carries */                           \
+    X(DisabledCapturing, 1325)         /* ...Disabled while capturing... */                            \
     X(XdrMagTLabel, 1326)              /* MagT */                                                      \
     X(ErrorLabel, 9002)                /* Error */                                                     \
     X(ExitQuestion, 9003)              /* Are you sure that you want to exit the application? */       \
     X(SpecifyPort, 9005)               /* Please specify communication port */                         \
+    X(ClearDisplayQuestion, 9006)      /* Are you sure that you want to clear the log display? */      \
+    X(LogNotCleared, 9007)             /* The log file will NOT be cleared. */                         \
+    X(NewLogFileQuestion, 9008)        /* Are you sure that you want to close the current log file a … */\
     X(LogCreateFailed, 9009)           /* Unable to create log file. */                                \
     X(LogWriteFailed, 9010)            /* Error occurred while writing to log file. */                 \
     X(PortInitFailed, 9011)            /* Error occurred while initializing communications port. */    \
     X(ControlInitFailed, 9012)         /* Error occurred while initializing Tarsel */                  \
+    X(SaveChangesQuestion, 9013)       /* Do you wish to save the current changes? */                  \
+    X(SpecifyFileName, 9014)           /* Please specify a valid file name. */                         \
     X(RetryText, 9019)                 /* Retrying to send sentence */                                 \
     X(ReadCcdRateFailed, 9025)         /* Error reading CCD Rate */                                    \
     X(ReadHdgRateFailed, 9026)         /* Error reading HDG Rate */                                    \
@@ -230,7 +325,12 @@ namespace vantor {
     X(ReadDeviationFailed, 9038)       /* Error reading Deviation angle */                             \
     X(ReadVariationFailed, 9039)       /* Error reading Variation angle */                             \
     X(ReadIgnoreCountFailed, 9041)     /* Error reading Strobe Ignore Count */                         \
-    X(HprRequestFailed, 9045)          /* Error requesting HPR Sentence */                             \
+    X(QueryCcdFailed, 9042)            /* Error requesting CCD Sentence */                             \
+    X(QueryHdgFailed, 9043)            /* Error requesting HDG Sentence */                             \
+    X(QueryHdtFailed, 9044)            /* Error requesting HDT Sentence */                             \
+    X(QueryHprFailed, 9045)            /* Error requesting HPR Sentence */                             \
+    X(QueryRcdFailed, 9047)            /* Error requesting RCD Sentence */                             \
+    X(QueryXdrFailed, 9048)            /* Error requesting XDR Sentence */                             \
     X(WriteCcdRateFailed, 9049)        /* Error writing CCD Rate */                                    \
     X(WriteHdgRateFailed, 9050)        /* Error writing HDG Rate */                                    \
     X(WriteHdtRateFailed, 9051)        /* Error writing HDT Rate */                                    \
@@ -261,6 +361,10 @@ namespace vantor {
     X(WriteXdrMagXFailed, 9084)        /* Error writing XDR MagX flag */                               \
     X(WriteXdrMagYFailed, 9085)        /* Error writing XDR MagY flag */                               \
     X(WriteXdrMagZFailed, 9086)        /* Error writing XDR MagZ flag */                               \
+    X(CaptureNotEnabled, 9087)         /* Capturing is not enabled for any types of sentences.  (See … */\
+    X(CaptureReminderSilent, 9088)     /* REMINDER:  When recording sentences that are not turned on … */\
+    X(UniqueFileNames, 9090)           /* You must select unique file names for each type of sentence */\
+    X(CaptureFilesFailed, 9091)        /* Error creating file(s) to hold captured sentences: */        \
     X(InvalidProperties, 9102)         /* Invalid entries were found in the [Extended Properties] … */ \
     X(EntriesLabel, 9104)              /* Entries: */                                                  \
     X(ReadPropertyFailed, 9105)        /* Error reading selected property */                           \
@@ -293,6 +397,7 @@ namespace vantor {
     X(WriteTiltWarnFailed, 9146)       /* Error writing Pitch/roll warn */                             \
     X(ReadSeparateTcFailed, 9147)      /* Error reading Use Different Mag TC */                        \
     X(WriteSeparateTcFailed, 9148)     /* Error writing Use Different Mag TC */                        \
+    X(SeriesLengthInvalid, 9166)       /* Please specify a valid number of files to maintain in seri … */\
     X(ReadLedFailed, 9167)             /* Error reading Enable Status LED */                           \
     X(WriteLedFailed, 9168)            /* Error writing Enable Status LED */                           \
     X(ReadAvgTimeFailed, 9169)         /* Error reading Strobe mode averaging time */                  \
@@ -311,6 +416,7 @@ namespace vantor {
     X(NotConnected, 9228)              /* Not connected to compass */                                  \
     X(GainNeedsRecalibration, 9231)    /* Changing Gain requires recalibration. */                     \
     X(GainQuestion, 9232)              /* Are you sure you want to change the Gain? */                 \
+    X(CaptureReminderStrobe, 9246)     /* REMINDER:  With the unit in Strobe mode, you must query fo … */\
     X(ReadXdrMagTFailed, 9250)         /* Error reading XDR MagT flag */                               \
     X(WriteXdrMagTFailed, 9251)        /* Error writing XDR MagT flag */                               \
     X(CloseLiveDisplayFirst, 9252)     /* Please close the Interface Display before continuing. */     \
@@ -328,9 +434,11 @@ namespace vantor {
     X(WriteMagUnitsFailed, 9265)       /* Error writing Magnetometer Units */                          \
     X(ReadSetResetFailed, 9266)        /* Error reading Always Set/Reset */                            \
     X(WriteSetResetFailed, 9267)       /* Error writing Always Set/Reset */                            \
+    X(CalReadingsInvalid, 9276)        /* Please specify a valid number of readings for 3D Continuou … */\
+    X(CalNoiseInvalid, 9277)           /* Please specify a valid Maximum Noise Level for 3D Continuo … */\
+    X(CalSamplesInvalid, 9278)         /* Please specify a valid number of readings to take for each … */\
     X(WindowNotAvailable, 9900)        /* This window is not available yet in this version … */        \
     X(HelpNotInstalled, 9901)          /* The help file is not installed: */                           \
-    X(CaptureNotAvailable, 9902)       /* Capturing sentences to files is not available yet … */       \
     X(OperatingModeGroup, 9940)        /* Operating Mode */                                            \
     X(RunOption, 9941)                 /* Continuous Output (Run) */                                   \
     X(StrobeOption, 9942)              /* Strobe Mode (Stop) */                                        \

@@ -327,7 +327,7 @@ bool TuneModel::autoZero(bool pitch, bool roll)
     if (result != kResultSuccess) {
         const std::string text = m_d.link.resultText(result);
         if (!text.empty())
-            m_d.messages.report(TextId::HprRequestFailed, "Error:  " + text,
+            m_d.messages.report(TextId::QueryHprFailed, "Error:  " + text,
                                 result == kResultTimeout ? ReportKind::WarningQuiet : ReportKind::Warning);
         return false;
     }

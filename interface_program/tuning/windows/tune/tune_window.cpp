@@ -89,12 +89,12 @@ constexpr ViewRow kViewRows[] = {
     {Setting::RateAscii, "cboASCIIRate", TextId::RateTip},
     {Setting::RateRcd, "cboRCDRate", TextId::RateTip},
     {Setting::RateXdr, "cboXDRRate", TextId::RateTip},
-    {Setting::XdrPitch, "chkXDRPitch", TextId::XdrTip},
-    {Setting::XdrRoll, "chkXDRRoll", TextId::XdrTip},
-    {Setting::XdrMagX, "chkXDRMagX", TextId::XdrTip},
-    {Setting::XdrMagY, "chkXDRMagY", TextId::XdrTip},
-    {Setting::XdrMagZ, "chkXDRMagZ", TextId::XdrTip},
-    {Setting::XdrMagT, "chkXDRMagT", TextId::XdrTip},
+    {Setting::XdrPitch, "chkXDRPitch", TextId::XdrFlagTip},
+    {Setting::XdrRoll, "chkXDRRoll", TextId::XdrFlagTip},
+    {Setting::XdrMagX, "chkXDRMagX", TextId::XdrFlagTip},
+    {Setting::XdrMagY, "chkXDRMagY", TextId::XdrFlagTip},
+    {Setting::XdrMagZ, "chkXDRMagZ", TextId::XdrFlagTip},
+    {Setting::XdrMagT, "chkXDRMagT", TextId::XdrFlagTip},
 };
 // clang-format on
 
@@ -487,9 +487,13 @@ void TuneWindow::onLoad()
     m_model->showTab(static_cast<TuneTab>(tab));
     showTab(static_cast<TuneTab>(tab));
     showCapture();
+    m_captureControl.addObserver(this);
 }
 
-void TuneWindow::onUnload() {}
+void TuneWindow::onUnload()
+{
+    m_captureControl.removeObserver(this);
+}
 
 // ---- TuneHost ---------------------------------------------------------------------------
 
@@ -603,7 +607,7 @@ void TuneWindow::showTab(TuneTab tab)
 void TuneWindow::showCapture()
 {
     UpdatingControls guard(m_state);
-    const bool on = m_capture.captureOn;
+    const bool on = m_captureControl.isCapturing();
     const auto& entries = m_capture.entries();
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const bool yes = (m_capture.enabledTypes & entries[i].bit) != 0;
@@ -768,6 +772,7 @@ void TuneWindow::captureChoice(std::size_t row, bool yes)
     else
         m_capture.enabledTypes &= ~e.bit;
     m_capture.writeEntry(m_config, row);
+    m_captureControl.entriesChanged();
 }
 
 bool TuneWindow::captureCount(std::size_t row)
@@ -785,8 +790,11 @@ bool TuneWindow::captureCount(std::size_t row)
     m_recCountShown[row] = QString::number(e.countLimit);
     m_capture.enabledTypes |= e.bit;
     m_capture.writeEntry(m_config, row);
-    UpdatingControls guard(m_state);
-    m_recYes[row]->setChecked(true);
+    {
+        UpdatingControls guard(m_state);
+        m_recYes[row]->setChecked(true);
+    }
+    m_captureControl.entriesChanged();
     return true;
 }
 
@@ -794,12 +802,20 @@ void TuneWindow::recordClicked(bool down)
 {
     if (m_state.updatingControls)
         return;
-    if (down) {
-        if (!m_captureControl.startCapture())
-            m_capture.captureOn = false;
-    } else {
+    if (down)
+        m_captureControl.startCapture();  // says why when it cannot
+    else
         m_captureControl.stopCapture();
-    }
+    showCapture();
+}
+
+void TuneWindow::captureStateChanged(bool)
+{
+    showCapture();
+}
+
+void TuneWindow::captureEntriesChanged()
+{
     showCapture();
 }
 

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 
+#include "core/capture/capture_control.h"
 #include "core/shell/child_window.h"
 #include "tuning/windows/tune/settings_transfer.h"
 #include "tuning/windows/tune/tune_model.h"
@@ -34,10 +35,9 @@ class QTabWidget;
 
 namespace vantor {
 
-class CaptureControl;
 class CaptureSpecs;
 
-class TuneWindow final : public ChildWindow, private TuneHost {
+class TuneWindow final : public ChildWindow, private TuneHost, private CaptureObserver {
     Q_OBJECT
 public:
     TuneWindow(const WindowServices& services);
@@ -106,6 +106,10 @@ private:
     void tabChanged(int index);
     void autoZero();
     void revertOffsets();
+    // CaptureObserver: the capture box follows the Capture command, the
+    // options window and capture stopping by itself.
+    void captureStateChanged(bool on) override;
+    void captureEntriesChanged() override;
     void captureChoice(std::size_t row, bool yes);
     bool captureCount(std::size_t row);
     void recordClicked(bool down);

@@ -297,7 +297,7 @@ TEST_F(TuneModelTest, AutoZeroShowsTheOffsetsToApplyAndRevertTakesThemBack)
 {
     ASSERT_TRUE(model().showTab(TuneTab::Tilt));
     EXPECT_EQ(settings().value(Setting::PitchOffset), "-0.7");
-    fake().hpr = {900, 'N', 25, 'N', -12, 'N'};
+    fake().queryValues[NMEA_HPR] = {900, 'N', 25, 'N', -12, 'N'};
     ASSERT_TRUE(model().autoZero(true, false));
     EXPECT_EQ(settings().value(Setting::PitchOffset), "1.8");
     EXPECT_EQ(settings().state(Setting::PitchOffset).paint, Paint::Changed);
@@ -307,7 +307,7 @@ TEST_F(TuneModelTest, AutoZeroShowsTheOffsetsToApplyAndRevertTakesThemBack)
     EXPECT_EQ(settings().value(Setting::PitchOffset), "-0.7");
     EXPECT_EQ(settings().state(Setting::PitchOffset).paint, Paint::Normal);
 
-    fake().hprResults = {TUNE_TIMEOUT};
+    fake().queryResults[NMEA_HPR] = {TUNE_TIMEOUT};
     EXPECT_FALSE(model().autoZero(true, true));
     ASSERT_EQ(m_boxes.count(), 1u);
     EXPECT_EQ(m_boxes.last().text, "Error requesting HPR Sentence\nError:  Timeout");
@@ -315,7 +315,7 @@ TEST_F(TuneModelTest, AutoZeroShowsTheOffsetsToApplyAndRevertTakesThemBack)
 
     unit().angleUnits = kAngleMils;
     fake().parameters[ID_iPitchOffset] = -12;
-    fake().hpr = {900, 'N', 40, 'N', 0, 'N'};
+    fake().queryValues[NMEA_HPR] = {900, 'N', 40, 'N', 0, 'N'};
     ASSERT_TRUE(model().autoZero(true, false));
     EXPECT_EQ(settings().value(Setting::PitchOffset), "28");
 }

@@ -1,13 +1,16 @@
 // The tune window in the program against the real control and the compass
 // simulator on a virtual port: every tab shows the compass's values, a change
 // goes to the compass and is logged, the access levels, Cancel and Escape,
-// the Help buttons, and a baud change that the link follows.
+// the Help buttons, a baud change that the link follows, and the capture box
+// following the capture engine.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -94,6 +97,7 @@ private slots:
     void helpButtonsGoToTheirTopic();
     void rateChangeReachesTheCompass();
     void baudChangeTakesTheLinkAlong();
+    void captureBoxFollowsTheCapture();
     void savedSettingsRestoreIdentically();
     void restoreRefusesBadRowsAndAsksFirst();
     void restoreOntoAnotherCompassAtLevelZero();
@@ -315,6 +319,51 @@ void TuneWindowTest::rateChangeReachesTheCompass()
     QCOMPARE(f.simulator.parameter(sim::ID_cHPRrateIndex), 9);
     QCOMPARE(f.program->currentUnit().state.rate(NmeaType::HPR), 120L);
     QVERIFY(hasLine(f.tuneLog(), "HPR", "0", "120", ""));
+}
+
+void TuneWindowTest::captureBoxFollowsTheCapture()
+{
+    SimFixture f("");
+    QVERIFY(f.start());
+    TuneWindow* w = f.openTune();
+    w->tabs()->setCurrentIndex(3);
+    CaptureControl& capture = f.program->captureControl();
+    auto* hprYes = child<QRadioButton>(w, "optRecYes3");
+    auto* count = child<QLineEdit>(w, "txtRecReadings3");
+    auto* record = child<QPushButton>(w, "chkRecord");
+
+    // A count that is no number is refused and the shown one comes back.
+    count->setText("many");
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(count, &out);
+    QCOMPARE(f.boxes.count(), 1u);
+    QCOMPARE(f.boxes.last().text.rfind("Valid numeric value required", 0), std::size_t(0));
+    QCOMPARE(count->text(), QString("0"));
+    count->setText("5");
+    QApplication::sendEvent(count, &out);
+    QVERIFY(hprYes->isChecked());
+    QCOMPARE(f.program->capture().entries()[3].countLimit, 5L);
+
+    record->click();
+    QVERIFY(capture.isCapturing());
+    QCOMPARE(record->text(), QString("Stop Capture"));
+    QVERIFY(!hprYes->isEnabled() && !count->isEnabled());
+
+    // Stopped elsewhere (the Capture command, the last count reached): the box follows.
+    capture.stopCapture();
+    QVERIFY(!record->isChecked());
+    QCOMPARE(record->text(), QString("Start Capture"));
+    QVERIFY(hprYes->isEnabled() && count->isEnabled());
+
+    // An entry changed by the options window shows here.
+    f.program->capture().entries()[3].countLimit = 42;
+    capture.entriesChanged();
+    QCOMPARE(count->text(), QString("42"));
+
+    // Closed, the window no longer listens.
+    w->subWindow()->close();
+    capture.startCapture();
+    capture.stopCapture();
 }
 
 void TuneWindowTest::baudChangeTakesTheLinkAlong()
