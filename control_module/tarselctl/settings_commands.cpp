@@ -1,4 +1,10 @@
-#include "settings_commands.h"
+// tarselctl dump and restore: every compass parameter to a settings file and
+// a settings file back to a compass, in the format of tarsel/settings_file.h
+// (the one Vantor32's Save/Load Settings uses).
+//
+// restore prints one record per row it would write or refuses: action
+// (write / written / failed / refused), id, name, current, wanted, reason.
+// Rows the compass holds already are not printed.
 
 #include <cerrno>
 #include <chrono>
@@ -7,8 +13,8 @@
 #include <ctime>
 #include <fstream>
 #include <sstream>
-#include <stdexcept>
 
+#include "command.h"
 #include "tarsel/enums.h"
 #include "tarsel/kvx_ids.h"
 #include "tarsel/settings_file.h"
@@ -22,8 +28,6 @@ using tarsel::TUNE_TIMEOUT;
 
 namespace {
 
-constexpr int kExitUsage = 2;
-
 std::string now()
 {
     const std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
@@ -35,7 +39,7 @@ std::string now()
 }
 
 // The compass's identity; the serial number from the parameter table.
-int identify(ITarselControl& c, ts::Identity& id, const FailReport& fail)
+int identify(ITarselControl& c, ts::Identity& id)
 {
     std::string name, version;
     const int r = c.GetFirmwareVersion(nullptr, &name, &version);
@@ -59,12 +63,16 @@ std::string why(int result)
 
 }  // namespace
 
-int commandDump(ITarselControl& c, const std::vector<std::string>& args, const FailReport& fail)
+// Exit status: 0 when every parameter was read; else the result of the
+// first read that failed (the file is written all the same, the rows that
+// were not read marked in it).
+int commandDump(Context& x)
 {
-    if (args.size() > 1)
-        throw std::invalid_argument("usage: tarselctl dump [FILE]");
+    expectArgs(x.options, 0, 1, "dump [FILE]");
+    const std::vector<std::string>& args = x.options.args;
+    ITarselControl& c = x.control();
     ts::Identity id;
-    if (const int status = identify(c, id, fail))
+    if (const int status = identify(c, id))
         return status;
     int firstFailure = 0;
     const ts::SettingsFile file =
@@ -86,22 +94,24 @@ int commandDump(ITarselControl& c, const std::vector<std::string>& args, const F
     if (args.empty()) {
         std::fputs(text.c_str(), stdout);
     } else {
-        std::ofstream out(args[0], std::ios::binary | std::ios::trunc);
-        out << text;
-        out.flush();
-        if (!out) {
-            std::fprintf(stderr, "tarselctl: cannot write %s: %s\n", args[0].c_str(), std::strerror(errno));
-            return 1;
+        if (const std::string why = ts::saveText(args[0], text); !why.empty()) {
+            std::fprintf(stderr, "tarselctl: cannot write %s: %s\n", args[0].c_str(), why.c_str());
+            return kExitInternal;
         }
     }
     return firstFailure;
 }
 
-int commandRestore(ITarselControl& c, const std::vector<std::string>& args, bool dryRun, Output& out,
-                   const FailReport& fail)
+// Exit status: 0 when every planned write succeeded (refused rows are
+// printed, and do not change it); the result of the first failed write; 2
+// for a file that is not a settings file.
+int commandRestore(Context& x)
 {
-    if (args.size() != 1)
-        throw std::invalid_argument("usage: tarselctl restore FILE [--dry-run]");
+    expectArgs(x.options, 1, 1, "restore FILE [--dry-run]");
+    const std::vector<std::string>& args = x.options.args;
+    const bool dryRun = x.options.dryRun;
+    Output& out = x.out;
+    ITarselControl& c = x.control();
     std::ifstream in(args[0], std::ios::binary);
     if (!in) {
         std::fprintf(stderr, "tarselctl: cannot read %s: %s\n", args[0].c_str(), std::strerror(errno));
@@ -116,7 +126,7 @@ int commandRestore(ITarselControl& c, const std::vector<std::string>& args, bool
     }
 
     ts::Target target;
-    if (const int status = identify(c, target.identity, fail))
+    if (const int status = identify(c, target.identity))
         return status;
     target.angles = c.AnglesX10() ? ts::AngleUnit::Tenths : ts::AngleUnit::Mils;
     std::map<int, long> current;

@@ -4,7 +4,11 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <system_error>
 #include <set>
 
 #include "tarsel/kvx_ids.h"
@@ -156,6 +160,34 @@ std::string format(const SettingsFile& file)
 }
 
 // ---- reading a file -----------------------------------------------------------------
+
+std::string saveText(const std::filesystem::path& path, const std::string& text)
+{
+    namespace fs = std::filesystem;
+    fs::path temporary = path;
+    temporary += ".saving";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out)
+            return std::strerror(errno);
+        out << text;
+        out.flush();
+        if (!out) {
+            const std::string why = std::strerror(errno);
+            std::error_code ignored;
+            fs::remove(temporary, ignored);
+            return why;
+        }
+    }
+    std::error_code ec;
+    fs::rename(temporary, path, ec);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        return ec.message();
+    }
+    return {};
+}
 
 Parsed parse(std::string_view text)
 {

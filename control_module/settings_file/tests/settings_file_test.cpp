@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
+
 #include "tarsel/kvx_ids.h"
 #include "tarsel/settings_file.h"
 
@@ -209,6 +215,34 @@ TEST(SettingsFile, UnreadableRowsAndUnknownNamesAreRefused)
     EXPECT_EQ(plan.refused[0].reason, "line 6: no compass setting has this name");
     EXPECT_EQ(plan.refused[1].reason, "the compass's present value could not be read");
     EXPECT_TRUE(plan.writes.empty());
+}
+
+std::string contents(const std::filesystem::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+TEST(SettingsFile, SavingReplacesTheFileOnlyWhenTheWriteSucceeds)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("settings-save-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "taken");
+    const fs::path file = dir / "a.tarsel";
+
+    EXPECT_EQ(saveText(file, "first\n"), "");
+    EXPECT_EQ(saveText(file, "second\n"), "");
+    EXPECT_EQ(contents(file), "second\n");
+
+    EXPECT_NE(saveText(dir / "missing" / "b.tarsel", "x"), "");
+    EXPECT_NE(saveText(dir / "taken", "x"), "") << "a directory is not replaced";
+    EXPECT_TRUE(fs::is_directory(dir / "taken"));
+    for (const auto& entry : fs::directory_iterator(dir))
+        EXPECT_EQ(entry.path().extension(), entry.path() == file ? ".tarsel" : "") << "nothing left behind";
+    fs::remove_all(dir);
 }
 
 }  // namespace

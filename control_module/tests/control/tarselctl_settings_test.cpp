@@ -111,6 +111,13 @@ TEST_F(TarselctlSettingsTest, BadRowsAndAnotherCompassAreRefusedRowByRow)
     EXPECT_EQ(sim.parameter(ID_cMagTC), 0);
     EXPECT_EQ(sim.parameter(ID_wUnitSerialNum), 2002) << "the serial number is never written";
 
+    const ProcessResult noFile = onPort({"restore"});
+    EXPECT_EQ(noFile.exitCode, 2);
+    EXPECT_THAT(noFile.err, HasSubstr("usage: tarselctl restore FILE [--dry-run]"));
+    const ProcessResult nowhere = onPort({"dump", file("missing/d.tarsel")});
+    EXPECT_EQ(nowhere.exitCode, 1);
+    EXPECT_THAT(nowhere.err, HasSubstr("cannot write"));
+
     std::ofstream(file("c.tarsel"), std::ios::trunc) << "ID_cMagTC = 1\n";
     const ProcessResult notOne = onPort({"restore", file("c.tarsel")});
     EXPECT_EQ(notOne.exitCode, 2);

@@ -33,6 +33,7 @@
 // Free of Qt and of the control: both Vantor32 and tarselctl use it, each
 // with its own way of reading and writing one parameter.
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -68,6 +69,11 @@ struct SettingsFile {
 
 // The text of a settings file.
 std::string format(const SettingsFile& file);
+
+// Writes a settings file's text to `path` through a file beside it that
+// then takes its place, so a write that fails (a full disk, a read-only
+// directory) leaves the file that was there. Empty on success, else why.
+std::string saveText(const std::filesystem::path& path, const std::string& text);
 
 // A row of a file that cannot be used, and why.
 struct FileProblem {

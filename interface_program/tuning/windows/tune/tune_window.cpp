@@ -839,12 +839,8 @@ void TuneWindow::saveSettings()
     const tarsel::settings::SettingsFile file = m_transfer->readCompass();
     setBusy(false);
     const std::string text = tarsel::settings::format(file);
-    std::ofstream out(std::filesystem::path(path.toStdString()), std::ios::binary | std::ios::trunc);
-    out << text;
-    out.flush();
-    if (!out) {
-        m_messages.report(TextId::SettingsFileUnwritable, path.toStdString() + "\n" + std::strerror(errno),
-                          ReportKind::Warning);
+    if (const std::string why = tarsel::settings::saveText(path.toStdString(), text); !why.empty()) {
+        m_messages.report(TextId::SettingsFileUnwritable, path.toStdString() + "\n" + why, ReportKind::Warning);
         return;
     }
     std::string notRead;
