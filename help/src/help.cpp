@@ -59,6 +59,8 @@ Help::~Help()
 
 Help* Help::current() { return g_current; }
 
+HelpViewer* Help::viewer() const { return m_viewer.data(); }
+
 void Help::setNotInstalledHandler(std::function<void(const QString&)> handler) { m_notInstalled = std::move(handler); }
 
 bool Help::installed() { return prepare(); }

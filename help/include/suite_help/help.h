@@ -74,7 +74,8 @@ public:
     // How the program tells its user that the help file is missing.
     void setNotInstalledHandler(std::function<void(const QString& helpFile)> handler);
 
-    HelpViewer* viewer() const { return m_viewer; }
+    // The viewer, once a command has opened it.
+    HelpViewer* viewer() const;
     QHelpEngine* engine();
     // The page a topic number opens in this help.
     QUrl topicUrl(int number) const;

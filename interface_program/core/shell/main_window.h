@@ -112,7 +112,7 @@ private:
     QAction* addToolButton(Command command, const QString& key, TextId caption, TextId tooltip, const QString& image);
     void setToolImage(Command command, const QString& image);
     void run(Command command);
-    void openHelp();
+    void openHelp(Command command);
     void rebuildWindowMenu();
     void restorePlacement();
     void savePlacement();
