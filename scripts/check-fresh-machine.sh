@@ -14,7 +14,8 @@
 # Runs as root (it makes a root file system and mounts into it). Takes
 # several minutes: the whole suite is built inside without ccache. The base
 # root and the downloaded packages are cached in $VANTOR_FRESH_CACHE
-# (default /var/cache/vantor-fresh-machine). See docs/fresh-machine-check.md.
+# (default /var/cache/vantor-fresh-machine); one check runs at a time.
+# See docs/installation.md.
 set -euo pipefail
 
 self=check-fresh-machine
@@ -55,6 +56,8 @@ step() { echo "$self: $(date +%T) $*"; }
 
 [ "$(id -u)" -eq 0 ] || { echo "$self: run as root (it builds and mounts a root file system)." >&2; exit 2; }
 mkdir -p "$cache/apt-archives/partial"
+exec 9>"$cache/.lock"
+flock -n 9 || { echo "$self: another check is running (lock: $cache/.lock)" >&2; exit 2; }
 : >"$log"
 
 sha=$(git -C "$repo" rev-parse --verify "$rev^{commit}") || fail "no revision $rev in $repo"

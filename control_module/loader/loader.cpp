@@ -112,6 +112,22 @@ LoadStatus callRegistration(const fs::path& library, const char* entry, std::int
                     platform::Registry().file().string() + " (" + hresultText(hr) + ")");
 }
 
+// The first of `files` that registers `progId` (its CLSID in `clsid`). The
+// user's own registration wins; one made for the whole machine (when the
+// suite was installed) serves users who have none.
+std::optional<fs::path> registeredIn(const std::vector<fs::path>& files, const std::string& progId,
+                                     std::string& clsid)
+{
+    for (const fs::path& file : files) {
+        const platform::Registry reg(file);
+        if (reg.readString(platform::Hive::ClassesRoot, progId + "\\CLSID", "", clsid) == platform::RegResult::Ok &&
+            !clsid.empty())
+            return file;
+    }
+    clsid.clear();
+    return std::nullopt;
+}
+
 }  // namespace
 
 const char* loadErrorName(LoadError error)
@@ -139,26 +155,17 @@ LoadStatus lookupClass(std::string_view progId, ClassRegistration& out)
     if (name.empty() || name.find_first_of("[]\\\r\n") != std::string::npos)
         return fail(LoadError::NotRegistered, "\"" + name + "\" is not a ProgID");
 
-    // The user's own registration wins; one made for the whole machine (when
-    // the suite was installed) serves users who have none.
     const std::vector<fs::path> files = registrationFiles();
-    std::optional<platform::Registry> found;
-    for (const fs::path& file : files) {
-        found.emplace(file);
-        if (found->readString(Hive::ClassesRoot, name + "\\CLSID", "", out.clsid) == platform::RegResult::Ok &&
-            !out.clsid.empty())
-            break;
-        found.reset();
-    }
-    if (!found) {
+    const std::optional<fs::path> file = registeredIn(files, name, out.clsid);
+    if (!file) {
         std::string where = files.front().string();
         for (std::size_t i = 1; i < files.size(); ++i)
             where += (i + 1 == files.size() ? " nor in " : ", ") + files[i].string();
         return fail(LoadError::NotRegistered, name + " is not registered (no HKEY_CLASSES_ROOT\\" + name +
                                                   "\\CLSID in " + where + "; run: tarselctl register)");
     }
-    const platform::Registry& reg = *found;
-    out.registryFile = reg.file();
+    const platform::Registry reg(*file);
+    out.registryFile = *file;
     reg.readString(Hive::ClassesRoot, name, "", out.typeName);
     const std::string classKey = "CLSID\\" + out.clsid;
     const std::string server = classKey + "\\InprocServer32";
@@ -171,6 +178,13 @@ LoadStatus lookupClass(std::string_view progId, ClassRegistration& out)
     reg.readString(Hive::ClassesRoot, classKey + "\\Version", "", out.version);
     reg.readString(Hive::ClassesRoot, classKey + "\\TypeLib", "", out.typeLibId);
     return {};
+}
+
+fs::path registrationFile(std::string_view progId)
+{
+    const std::vector<fs::path> files = registrationFiles();
+    std::string clsid;
+    return registeredIn(files, std::string(progId), clsid).value_or(files.front());
 }
 
 std::vector<fs::path> registrationFiles()

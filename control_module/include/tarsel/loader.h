@@ -72,6 +72,11 @@ LoadStatus lookupClass(std::string_view progId, ClassRegistration& out);
 // (platform::systemConfigDirs(), /etc/xdg/vantor by default).
 std::vector<std::filesystem::path> registrationFiles();
 
+// The file that holds the registration of `progId` (what the registry keys
+// of the class are read from): the first of registrationFiles() that knows
+// it, else the user's.
+std::filesystem::path registrationFile(std::string_view progId = kControlProgId);
+
 // Owns one control: Release() when it goes. Move-only.
 class ControlHandle {
 public:

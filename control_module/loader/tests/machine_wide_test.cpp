@@ -53,6 +53,8 @@ TEST(MachineWideRegistrationTest, TheUsersRegistrationComesFirstThenTheMachines)
 
         ClassRegistration reg;
         const LoadStatus st = lookupClass(kControlProgId, reg);
+        // What hosts read the class's other keys from (Vantor32's about box).
+        EXPECT_EQ(registrationFile(), c.machine && !c.user ? machineFile : userFile) << c.what;
         if (!c.library) {
             EXPECT_EQ(st.error, LoadError::NotRegistered) << c.what;
             EXPECT_THAT(st.message, HasSubstr(std::string(kControlProgId) + " is not registered")) << c.what;
