@@ -117,6 +117,7 @@ private slots:
         a->trigger();
         QCOMPARE(shownPage(p), page);
         QCOMPARE(int(p.help()->viewer()->currentTab()), tab);
+        test::shoot(p.help()->viewer(), QString("help-%1").arg(QTest::currentDataTag()).replace(' ', '-'));
         QCOMPARE(f.boxes.count(), std::size_t(0));
         // The help goes when the program does.
         w->menuAction(Command::Exit)->trigger();
