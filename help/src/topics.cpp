@@ -49,6 +49,19 @@ constexpr std::array kTopics{
     Topic{mirrak::kText, "MirrakDemo", "mirrakdemo/text-output"},
     Topic{mirrak::kGraph, "MirrakDemo", "mirrakdemo/graph"},
     Topic{mirrak::kAbout, "MirrakDemo", "mirrakdemo/about"},
+
+    Topic{orbisk::kContents, "Orbisk", "orbisk/contents"},
+    Topic{orbisk::kMessages, "Orbisk", "orbisk/messages"},
+    Topic{orbisk::kMainWindow, "Orbisk", "orbisk/main-window"},
+    Topic{orbisk::kPortDialog, "Orbisk", "orbisk/port-dialog"},
+    Topic{orbisk::kStatusView, "Orbisk", "orbisk/status-view"},
+    Topic{orbisk::kNavConsole, "Orbisk", "orbisk/nav-console"},
+    Topic{orbisk::kPlot, "Orbisk", "orbisk/plot"},
+    Topic{orbisk::kLogFiles, "Orbisk", "orbisk/log-files"},
+    Topic{orbisk::kInitializations, "Orbisk", "orbisk/initializations"},
+    Topic{orbisk::kStartupDefaults, "Orbisk", "orbisk/startup-defaults"},
+    Topic{orbisk::kCompensation, "Orbisk", "orbisk/compensation"},
+    Topic{orbisk::kWmm, "Orbisk", "orbisk/wmm"},
 };
 
 }  // namespace

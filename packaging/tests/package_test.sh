@@ -55,7 +55,7 @@ for p in WendryDemo MirrakDemo Orbisk; do
 done
 # Each program's help beside its other shipped files.
 for p in Vantor32 "${programs[@]}"; do
-  case "$p" in Vantor32|WendryDemo|MirrakDemo) has "/usr/share/vantor/$p.qch" || fail "$p.qch is not in the package" ;; esac
+  case "$p" in Vantor32|WendryDemo|MirrakDemo|Orbisk) has "/usr/share/vantor/$p.qch" || fail "$p.qch is not in the package" ;; esac
 done
 extra=$(grep -E '^/usr/(bin|lib)/' <<<"$contents" | grep -E '_tests?$|bench|gallery|\.a$')
 [ -z "$extra" ] || fail "tests, benchmarks or static libraries in the package: $(tr '\n' ' ' <<<"$extra")"

@@ -66,6 +66,21 @@ inline constexpr int kGraph = 7040;
 inline constexpr int kAbout = 7050;
 }  // namespace mirrak
 
+namespace orbisk {
+inline constexpr int kContents = 8000;
+inline constexpr int kMessages = 8001;
+inline constexpr int kMainWindow = 8010;
+inline constexpr int kPortDialog = 8020;
+inline constexpr int kStatusView = 8030;
+inline constexpr int kNavConsole = 8040;
+inline constexpr int kPlot = 8050;
+inline constexpr int kLogFiles = 8060;
+inline constexpr int kInitializations = 8100;
+inline constexpr int kStartupDefaults = 8200;
+inline constexpr int kCompensation = 8300;
+inline constexpr int kWmm = 8400;
+}  // namespace orbisk
+
 }  // namespace topic
 
 // Every topic of the suite.
