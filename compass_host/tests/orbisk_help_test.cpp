@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
@@ -24,6 +25,7 @@
 #include "suite_help/help_viewer.h"
 #include "suite_help/topics.h"
 #include "test_home.h"
+#include "ui/attitude_plot.h"
 #include "ui/message_list_view.h"
 #include "ui/nav_console.h"
 #include "ui/port_dialog.h"
@@ -122,12 +124,13 @@ private:
             program->help()->viewer()->close();
     }
 
-    // F1 in a modal dialog of type D, opened by `command`: the page shown.
+    // F1 in a modal dialog of type D, opened by `command`: the page shown,
+    // and whether the viewer came up usable above the dialog.
     template <typename D>
-    QString f1InDialog(Command command, int* contextId = nullptr)
+    void f1InDialog(Command command, QString& page, bool& above, int* contextId = nullptr)
     {
-        QString page;
-        bool above = false;
+        page.clear();
+        above = false;
         bool done = false;
         whenModal<D>([&](D* dialog) {
             done = true;
@@ -143,7 +146,6 @@ private:
         // Initialize opens its dialog once the module has answered its reads.
         QTRY_VERIFY_WITH_TIMEOUT(done, 5000);
         QTRY_VERIFY(!QApplication::activeModalWidget());
-        return above ? page : QString("(viewer not usable above the dialog) ") + page;
     }
 
 private slots:
@@ -203,14 +205,26 @@ private slots:
     {
         start();
         QTRY_VERIFY(window().action(Command::Initialize)->isEnabled());
-        QCOMPARE(f1InDialog<PortDialog>(Command::ComPort), pageOf(topic::kPortDialog));
-        QCOMPARE(f1InDialog<StartupDefaultsDialog>(Command::StartupDefaults), pageOf(topic::kStartupDefaults));
-        QCOMPARE(f1InDialog<WmmDialog>(Command::MagDecl), pageOf(topic::kWmm));
-        QCOMPARE(f1InDialog<CompensationDialog>(Command::CompStart), pageOf(topic::kCompensation));
+        QString page;
+        bool above = false;
+        const auto check = [&](int expected) {
+            QCOMPARE(page, pageOf(expected));
+            QVERIFY(above);
+        };
+        f1InDialog<PortDialog>(Command::ComPort, page, above);
+        check(topic::kPortDialog);
+        f1InDialog<StartupDefaultsDialog>(Command::StartupDefaults, page, above);
+        check(topic::kStartupDefaults);
+        f1InDialog<WmmDialog>(Command::MagDecl, page, above);
+        check(topic::kWmm);
+        f1InDialog<CompensationDialog>(Command::CompStart, page, above);
+        check(topic::kCompensation);
         // Initializations comes after the reads that Initialize starts.
-        QCOMPARE(f1InDialog<InitialValuesDialog>(Command::Initialize), pageOf(topic::kInitializations));
+        f1InDialog<InitialValuesDialog>(Command::Initialize, page, above);
+        check(topic::kInitializations);
         int fileDialogTopic = 0;
-        QCOMPARE(f1InDialog<QFileDialog>(Command::LogOpen, &fileDialogTopic), pageOf(topic::kLogFiles));
+        f1InDialog<QFileDialog>(Command::LogOpen, page, above, &fileDialogTopic);
+        check(topic::kLogFiles);
         QCOMPARE(fileDialogTopic, topic::kLogFiles);
         QVERIFY(!window().findChild<QFileDialog*>());
     }

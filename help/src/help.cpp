@@ -215,8 +215,9 @@ bool Help::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier && watched->isWidgetType()) {
-            const QWidget* focus = QApplication::focusWidget();
-            const QWidget* from = focus ? focus : static_cast<QWidget*>(watched);
+            // The widget the key went to: the focus widget of the active window
+            // (QApplication::focusWidget() may still name one in a window just closed).
+            const QWidget* from = static_cast<QWidget*>(watched);
             if (m_viewer && from->window() == m_viewer)
                 showHowToUse();
             else

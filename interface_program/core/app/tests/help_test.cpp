@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QTest>
 
 #include <filesystem>
@@ -42,6 +43,13 @@ QString shownPage(Program& p)
 {
     suite_help::HelpViewer* v = p.help() ? p.help()->viewer() : nullptr;
     return v && v->isVisible() ? v->currentUrl().path() : QString();
+}
+
+QString pageOf(int number)
+{
+    const auto t = suite_help::findTopic(number);
+    return t ? "/help/" + QString::fromUtf8(t->page.data(), int(t->page.size())) + ".html"
+             : QString("(topic %1 unknown)").arg(number);
 }
 
 // The topic a widget opens must be one of Vantor32's help (or a page every help has).
@@ -137,15 +145,30 @@ private slots:
         QTest::keyClick(w->mdiArea(), Qt::Key_F1);
         QCOMPARE(shownPage(p), QString("/help/vantor32/main-window.html"));
 
+        int helpButtons = 0;
         for (const ChildSpec& spec : kChildSpecs) {
             ChildWindow* child = p.children().open(spec.kind);
             QVERIFY(child);
             QWidget* target = child->focusWidget() ? child->focusWidget() : child;
             QTest::keyClick(target, Qt::Key_F1);
-            const auto t = suite_help::findTopic(spec.helpTopic);
-            QCOMPARE(shownPage(p), "/help/" + QString::fromUtf8(t->page.data(), int(t->page.size())) + ".html");
+            QCOMPARE(shownPage(p), pageOf(spec.helpTopic));
+            // Its Help buttons (one per tab page on a window with tabs): the topic where each sits.
+            for (QPushButton* button : child->findChildren<QPushButton*>()) {
+                if (button->text() != QString::fromStdString(p.text(TextId::HelpButton)) || !button->isVisibleTo(child))
+                    continue;
+                p.help()->viewer()->close();
+                button->click();
+                QCOMPARE(shownPage(p), pageOf(suite_help::contextId(button)));
+                ++helpButtons;
+            }
+            // The frame's Help (a child that asks it): the topic of the active window.
+            p.help()->viewer()->close();
+            p.mainWindow()->mdiArea()->setActiveSubWindow(child->subWindow());
+            p.openHelp();
+            QCOMPARE(shownPage(p), pageOf(spec.helpTopic));
             child->subWindow()->close();
         }
+        QVERIFY(helpButtons > 0);  // the live display's at least
 
         // In a modal dialog: the viewer comes up usable above it.
         AboutDialog about(p, w);
