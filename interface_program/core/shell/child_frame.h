@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "core/shell/child_windows.h"
-#include "core/shell/help_topics.h"
 
 namespace vantor {
 
@@ -40,9 +39,8 @@ public:
     virtual void closeNotice() = 0;
     // PauseSeconds: waits while window events run.
     virtual void pauseSeconds(double seconds) = 0;
-    // Opens the help at a topic (or says that the help is not installed).
-    virtual void showHelp(HelpTopic topic) = 0;
-    // The help file's contents (the windows' "&Help" buttons).
+    // The help topic of the active child window. A window's own "&Help"
+    // button uses ChildWindow::showHelp(), which knows whose topic it is.
     virtual void openHelp() {}
 };
 

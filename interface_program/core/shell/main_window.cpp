@@ -4,7 +4,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,7 +13,6 @@
 #include <QPainter>
 #include <QScreen>
 #include <QToolBar>
-#include <QUrl>
 
 #include <filesystem>
 
@@ -25,6 +23,8 @@
 #include "core/shell/icons.h"
 #include "core/shell/notice_window.h"
 #include "core/shell/program.h"
+#include "suite_help/help.h"
+#include "suite_help/topics.h"
 
 namespace vantor {
 
@@ -78,6 +78,7 @@ void StatusBands::paintEvent(QPaintEvent* event)
 MainWindow::MainWindow(Program& program) : m_program(program), m_area(new QMdiArea(this))
 {
     setObjectName("mdiMain");
+    suite_help::setContextId(this, suite_help::topic::vantor32::kMainWindow);
     m_area->setBackground(QColor(128, 128, 128));
     m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -249,7 +250,7 @@ void MainWindow::run(Command command)
     case Command::ArrangeIcons: arrangeIcons(); break;
     case Command::HelpContents:
     case Command::HelpSearch:
-    case Command::HelpHowTo: openHelp(); break;
+    case Command::HelpHowTo: openHelp(command); break;
     case Command::About: showAbout(); break;
     }
 }
@@ -447,7 +448,26 @@ void MainWindow::showAbout()
 
 void MainWindow::openHelp()
 {
-    m_program.showHelp(HelpTopic::Contents);
+    QMdiSubWindow* sub = m_area->activeSubWindow();
+    if (sub && sub->widget() && m_program.help() && m_program.help()->installed()) {
+        suite_help::showContextHelp(sub->widget());
+        return;
+    }
+    openHelp(Command::HelpContents);
+}
+
+void MainWindow::openHelp(Command command)
+{
+    // A help that is not installed says so through the program's messages.
+    suite_help::Help* help = m_program.help();
+    if (!help)
+        return;
+    if (command == Command::HelpSearch)
+        help->showIndex();
+    else if (command == Command::HelpHowTo)
+        help->showHowToUse();
+    else
+        help->showContents();
 }
 
 void MainWindow::rebuildWindowMenu()
@@ -513,10 +533,11 @@ void MainWindow::closeEvent(QCloseEvent* event)
     m_program.closeNotice();
     // Children unload first, each saving its own placement.
     m_area->closeAllSubWindows();
-    // A child that asked and was told Cancel keeps the program open.
+    // A child that asked and was told Cancel keeps the program open (a
+    // window that only hides on close is not asking).
     const auto stillOpen = [](QMdiSubWindow* sub) {
         const auto* w = qobject_cast<ChildWindow*>(sub->widget());
-        return w && !w->unloaded();
+        return w && !w->unloaded() && sub->isVisible();
     };
     const QList<QMdiSubWindow*> children = m_area->subWindowList();
     if (std::any_of(children.begin(), children.end(), stillOpen)) {

@@ -31,7 +31,6 @@ public:
         else
             std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     }
-    void showHelp(HelpTopic topic) override { helpTopics.push_back(topic); }
 
     testkit::ScopedTestHome home;
     OpenWindows windows;
@@ -39,7 +38,6 @@ public:
     int noticeClosings = 0;
     std::vector<double> pauses;
     std::function<void(double)> pause;
-    std::vector<HelpTopic> helpTopics;
 };
 
 }  // namespace vantor::test

@@ -36,6 +36,8 @@
 #include "core/link/compass_link.h"
 #include "core/shell/hidden_window.h"
 #include "core/texts/messages.h"
+#include "suite_help/help.h"
+#include "suite_help/topics.h"
 #include "tarsel/kvx_ids.h"
 #include "tuning/settings/setting_values.h"
 
@@ -109,8 +111,11 @@ const ViewRow& viewRow(Setting s)
 constexpr std::array<const char*, kTuneTabCount> kTabNames{"General", "Tilt", "Magnetic", "Serial"};
 constexpr std::array<TextId, kTuneTabCount> kTabCaptions{TextId::TabGeneral, TextId::TabTilt, TextId::TabMagnetic,
                                                           TextId::TabSerial};
-constexpr std::array<HelpTopic, kTuneTabCount> kTabHelp{HelpTopic::TuneGeneral, HelpTopic::TuneTilt,
-                                                         HelpTopic::TuneMagnetic, HelpTopic::TuneSerial};
+// Each tab page carries its own help topic: its Help button and F1 inside it open that page.
+constexpr std::array<int, kTuneTabCount> kTabHelp{suite_help::topic::vantor32::kTuneGeneral,
+                                                  suite_help::topic::vantor32::kTuneTilt,
+                                                  suite_help::topic::vantor32::kTuneMagnetic,
+                                                  suite_help::topic::vantor32::kTuneSerialOutput};
 
 // Colours of the window.
 const char* const kBlue = "#0000ff";
@@ -347,6 +352,7 @@ QWidget* TuneWindow::buildPage(TuneTab tab)
     // Larger fonts or a small window scroll the rows instead of squeezing them;
     // the tab's buttons stay in view below.
     auto* container = new QWidget;
+    suite_help::setContextId(container, kTabHelp[index(tab)]);
     auto* scroll = new QScrollArea(container);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -450,7 +456,7 @@ void TuneWindow::wire()
         const auto tab = static_cast<TuneTab>(t);
         connect(m_apply[index(tab)], &QPushButton::clicked, this, [this, tab] { apply(tab); });
         connect(m_cancel[index(tab)], &QPushButton::clicked, this, [this, tab] { cancel(tab); });
-        connect(m_help[index(tab)], &QPushButton::clicked, this, [this, tab] { m_frame.showHelp(kTabHelp[index(tab)]); });
+        connect(m_help[index(tab)], &QPushButton::clicked, this, [this, tab] { suite_help::showContextHelp(m_help[index(tab)]); });
     }
     connect(m_tabs, &QTabWidget::currentChanged, this, &TuneWindow::tabChanged);
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);

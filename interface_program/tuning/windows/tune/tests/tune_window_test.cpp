@@ -20,6 +20,8 @@
 #include "core/testing/program_fixture.h"
 #include "tarsel/loader.h"
 #include "tarsel_sim/compass_simulator.h"
+#include "suite_help/help.h"
+#include "suite_help/topics.h"
 #include "tuning/windows/tune/tune_window.h"
 
 using namespace vantor;
@@ -302,6 +304,17 @@ void TuneWindowTest::helpButtonsGoToTheirTopic()
     SimFixture f("");
     QVERIFY(f.start());
     TuneWindow* w = f.openTune();
+    namespace topic = suite_help::topic::vantor32;
+    const std::pair<TuneTab, int> tabs[] = {{TuneTab::General, topic::kTuneGeneral},
+                                            {TuneTab::Tilt, topic::kTuneTilt},
+                                            {TuneTab::Magnetic, topic::kTuneMagnetic},
+                                            {TuneTab::Serial, topic::kTuneSerialOutput}};
+    for (const auto& [tab, number] : tabs) {
+        QCOMPARE(suite_help::contextId(w->helpButton(tab)), number);
+        QCOMPARE(suite_help::contextId(w->tabs()->widget(int(tab))), number);  // F1 anywhere on the page
+    }
+    QCOMPARE(suite_help::contextId(w), topic::kTune);
+    // No help file beside the program in this fixture: the button says so.
     w->helpButton(TuneTab::Tilt)->click();
     QCOMPARE(f.boxes.last().text.rfind("The help file is not installed:\n", 0), std::size_t(0));
 }
