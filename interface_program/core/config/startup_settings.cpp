@@ -4,21 +4,34 @@
 #include <cmath>
 #include <numbers>
 
+#include <QByteArray>
+#include <QCryptographicHash>
+
 #include "core/config/config_file.h"
 #include "core/config/text_util.h"
 
 namespace vantor {
 
-int accessLevelFor(const std::string& tuneKey, const std::string& accessWord)
+int accessLevelFor(const std::string& tuneKey, const std::string& accessWordHash)
 {
     const std::string key = trimmed(tuneKey);
     if (key == "1")
         return 1;
-    // A blank word would open level 3 to everyone with no key at all.
-    std::string word = upperAscii(trimmed(accessWord));
-    if (word.empty())
-        word = kDefaultAccessWord;
-    return upperAscii(key) == word ? 3 : 0;
+    // No word is built in: level 3 exists only where whoever set up the
+    // machine stored the word's salted digest.
+    const std::string stored = trimmed(accessWordHash);
+    const std::string scheme = "sha256:";
+    if (key.empty() || stored.rfind(scheme, 0) != 0)
+        return 0;
+    const std::size_t colon = stored.find(':', scheme.size());
+    if (colon == std::string::npos)
+        return 0;
+    const std::string salt = stored.substr(scheme.size(), colon - scheme.size());
+    const QByteArray digest =
+        QCryptographicHash::hash(QByteArray::fromStdString(salt + upperAscii(key)), QCryptographicHash::Sha256)
+            .toHex();
+    const QByteArray expected = QByteArray::fromStdString(stored.substr(colon + 1)).toLower();
+    return digest == expected ? 3 : 0;
 }
 
 long maxTiltRawFor(double degrees)
@@ -36,7 +49,7 @@ StartupSettings readStartupSettings(const ConfigFile& config, bool altNameMode)
     // A 16-bit count in the original; bounded so a stray value cannot size the unit tables beyond reason.
     s.unitCount = static_cast<int>(std::clamp(config.readNumber("Calibrate", "MaxUnitCount", 1), 1L, 32767L));
     s.retries = static_cast<int>(std::max(0L, config.readNumber("Application", "Retries", 0)));
-    s.accessLevel = accessLevelFor(config.read("Application", "TuneKey"), config.read("Application", "AccessWord"));
+    s.accessLevel = accessLevelFor(config.read("Application", "TuneKey"), config.read("Application", "AccessWordHash"));
     s.propTab = static_cast<int>(config.readNumber("Application", "PropTab", 0));
     s.extCategory = static_cast<int>(config.readNumber("Application", "Category", 0));
     if (!altNameMode)

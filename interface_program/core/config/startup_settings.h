@@ -13,9 +13,6 @@ inline constexpr int kLogAllSentences = 1;
 inline constexpr int kLogShowLatest = 2;
 inline constexpr int kLogEnlargeFonts = 4;
 
-// The level-3 access word when [Application] AccessWord does not set one.
-inline constexpr const char* kDefaultAccessWord = "MARBLEFOX";
-
 struct StartupSettings {
     int logFlags = 0;           // [Application] LogCode
     int tuneLogFlags = 0;       // [Application] TuneLogCode
@@ -30,8 +27,10 @@ struct StartupSettings {
     long maxTiltRaw = 0;        // the tilt limit in the compass's tangent units
 };
 
-// 1 for "1", 3 for the access word (trimmed, any letter case), else 0.
-int accessLevelFor(const std::string& tuneKey, const std::string& accessWord);
+// 1 for "1"; 3 when the key (trimmed, any letter case) is the access word
+// whose digest [Application] AccessWordHash holds as "sha256:SALT:HEX", HEX
+// being the SHA-256 of SALT followed by the upper-cased word; else 0.
+int accessLevelFor(const std::string& tuneKey, const std::string& accessWordHash);
 
 // The tilt limit in tangent units × 32767, rounded to the nearest integer.
 long maxTiltRawFor(double degrees);

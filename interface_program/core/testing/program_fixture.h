@@ -27,6 +27,12 @@
 
 namespace vantor::test {
 
+// The level-3 access word of the test configurations, and the line that
+// stores its digest ("sha256:" salt ":" SHA-256 of salt and upper-cased word).
+inline constexpr const char* kAccessWord = "TESTWORD";
+inline constexpr const char* kAccessWordHashLine =
+    "AccessWordHash=sha256:a1b2c3d4:fb76bce944286608db21d8ab73529bc3fd5319489ab65ca1de0d96ca20ca6dc7\n";
+
 struct ProgramFixture {
     testkit::ScopedTestHome home;
     std::filesystem::path programDir = home.root() / "bin";

@@ -495,9 +495,9 @@ void ProgramTest::extendedSettingsVisibility_data()
     QTest::addColumn<bool>("entries");
     QTest::addColumn<bool>("visible");
     QTest::newRow("level 1") << "1" << true << false;
-    QTest::newRow("the word, any case, blanks") << " marblefox " << true << true;
+    QTest::newRow("the word, any case, blanks") << " testword " << true << true;
     QTest::newRow("2 is no level") << "2" << true << false;
-    QTest::newRow("level 3 without entries") << "MARBLEFOX" << false << false;
+    QTest::newRow("level 3 without entries") << "TESTWORD" << false << false;
 }
 
 void ProgramTest::extendedSettingsVisibility()
@@ -505,7 +505,7 @@ void ProgramTest::extendedSettingsVisibility()
     QFETCH(QString, tuneKey);
     QFETCH(bool, entries);
     QFETCH(bool, visible);
-    std::string ini = std::string(kConnectedIni) + "TuneKey=" + tuneKey.toStdString() + "\n";
+    std::string ini = std::string(kConnectedIni) + "TuneKey=" + tuneKey.toStdString() + "\n" + test::kAccessWordHashLine;
     if (entries)
         ini += "[Extended Properties]\nMaximumEntry=0\n0=Gain|76|0|255|1|Gain\n";
     ProgramFixture f(ini);

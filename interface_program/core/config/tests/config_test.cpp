@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "core/config/config_file.h"
 #include "core/config/extended_catalogue.h"
 #include "core/config/startup_settings.h"
@@ -56,21 +58,41 @@ TEST_F(ConfigTest, MissingKeysAndMissingFileReadEmpty)
     EXPECT_EQ(absent.read("Application", "Retries"), "");
 }
 
-TEST(AccessLevel, TuneKeyAgainstTheAccessWord)
+TEST(AccessLevel, TuneKeyAgainstTheAccessWordsDigest)
 {
+    // SHA-256 of "salt" followed by "OPENSESAME", from sha256sum.
+    const std::string digest = "bd247d2e81bbe9e4f89805586d69a25877110357884c90b24ee89fe83305fa67";
+    const std::string stored = "sha256:salt:" + digest;
+    std::string upperDigest = digest;
+    for (char& ch : upperDigest)
+        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     struct Case {
-        const char* tuneKey;
-        const char* word;
+        std::string tuneKey;
+        std::string stored;
         int level;
     };
     const Case cases[] = {
-        {"1", "", 1},           {" 1 ", "", 1},          {"2", "", 0},
-        {"MARBLEFOX", "", 3},   {" marblefox ", "", 3},  {"MarbleFox", "", 3},
-        {"", "", 0},            {"MARBLE FOX", "", 0},   {"opensesame", "OpenSesame", 3},
-        {"MARBLEFOX", "OpenSesame", 0}, {"", "   ", 0},
+        {"1", "", 1},
+        {" 1 ", stored, 1},
+        {"2", stored, 0},
+        {"opensesame", stored, 3},
+        {" OpenSesame ", stored, 3},
+        {"opensesame", " sha256:salt:" + upperDigest + " ", 3},
+        {"OPEN SESAME", stored, 0},
+        {"", stored, 0},
+        {"   ", stored, 0},
+        // No word is built in: without a stored digest there is no level 3.
+        {"MARBLEFOX", "", 0},
+        {"opensesame", "", 0},
+        // The word itself in the setting is not a digest.
+        {"opensesame", "OpenSesame", 0},
+        {"opensesame", "sha256:pepper:" + digest, 0},
+        {"opensesame", "sha256:salt" + digest, 0},
+        {"opensesame", "md5:salt:" + digest, 0},
+        {"opensesame", "sha256:salt:" + digest.substr(1), 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(accessLevelFor(c.tuneKey, c.word), c.level) << "TuneKey '" << c.tuneKey << "' word '" << c.word << "'";
+        EXPECT_EQ(accessLevelFor(c.tuneKey, c.stored), c.level) << "TuneKey '" << c.tuneKey << "' stored '" << c.stored << "'";
 }
 
 TEST_F(ConfigTest, StartupSettingsAndTheirDefaults)
@@ -102,7 +124,14 @@ TEST_F(ConfigTest, StartupSettingsAndTheirDefaults)
     for (const char* count : {"0", "-3", "", "abc"})
         EXPECT_EQ(readStartupSettings(config(std::string("[Calibrate]\nMaxUnitCount=") + count + "\n"), false).unitCount, 1)
             << count;
-    EXPECT_EQ(readStartupSettings(config("[Application]\nAccessWord=Owl\nTuneKey= owl\n"), false).accessLevel, 3);
+    EXPECT_EQ(readStartupSettings(config("[Application]\nAccessWordHash=sha256:c0ffee00:"
+                                           "ce55773612d3bbbee3391fce9a50493c7aef5644597a2f6f1c00b2ddfa24a978\n"
+                                           "TuneKey= owl\n"),
+                                    false)
+                  .accessLevel,
+              3);
+    EXPECT_EQ(readStartupSettings(config("[Application]\nAccessWord=Owl\nTuneKey=owl\n"), false).accessLevel, 0)
+        << "the word in clear opens nothing";
 }
 
 TEST_F(ConfigTest, ExtendedCategories)

@@ -79,7 +79,7 @@ int main(int argc, char** argv)
     std::printf("tab\tbaud\telapsed_ms\tbytes\twire_ms\tratio\tline_ms\tline_ratio\n");
     for (const int baudIndex : {4, 1}) {
         const int baud = kBaudTable[static_cast<std::size_t>(baudIndex)];
-        test::ProgramFixture f("[Application]\nPort=3\nBaudIndex=" + std::to_string(baudIndex) + "\nTuneKey=MARBLEFOX\n");
+        test::ProgramFixture f("[Application]\nPort=3\nBaudIndex=" + std::to_string(baudIndex) + "\nTuneKey=" + test::kAccessWord + "\n" + test::kAccessWordHashLine);
         // The control is registered in the fixture's private home.
         const tarsel::LoadStatus status = tarsel::registerServer(TARSEL_LIBRARY);
         if (!status) {

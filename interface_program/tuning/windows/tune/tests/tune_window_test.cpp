@@ -36,7 +36,7 @@ struct SimFixture : test::ProgramFixture {
     sim::CompassSimulator simulator;
 
     explicit SimFixture(const std::string& tuneKey)
-        : ProgramFixture("[Application]\nPort=3\nTuneKey=" + tuneKey + "\n")
+        : ProgramFixture("[Application]\nPort=3\nTuneKey=" + tuneKey + "\n" + test::kAccessWordHashLine)
     {
         tarsel::LoadStatus status = tarsel::registerServer(TARSEL_LIBRARY);
         if (!status)
@@ -108,7 +108,7 @@ private slots:
 
 void TuneWindowTest::everyTabShowsTheCompassValues()
 {
-    SimFixture f("MARBLEFOX");
+    SimFixture f(test::kAccessWord);
     sim::CompassSimulator& s = f.simulator;
     s.setParameter(sim::ID_iDeviation, -123);
     s.setParameter(sim::ID_iVariation, 45);
@@ -193,7 +193,7 @@ void TuneWindowTest::everyTabShowsTheCompassValues()
 
 void TuneWindowTest::changeIsWrittenReadBackAndLogged()
 {
-    SimFixture f("MARBLEFOX");
+    SimFixture f(test::kAccessWord);
     f.simulator.setParameter(sim::ID_iVariation, 45);
     QVERIFY(f.start());
     TuneWindow* w = f.openTune();
@@ -225,7 +225,7 @@ void TuneWindowTest::changeIsWrittenReadBackAndLogged()
 
 void TuneWindowTest::refusedAndFailedChangesAreLoggedAndKept()
 {
-    SimFixture f("MARBLEFOX");
+    SimFixture f(test::kAccessWord);
     QVERIFY(f.start());
     TuneWindow* w = f.openTune();
     w->tabs()->setCurrentIndex(1);
@@ -257,7 +257,7 @@ void TuneWindowTest::refusedAndFailedChangesAreLoggedAndKept()
 
 void TuneWindowTest::accessLevelsHideWhatTheyShould()
 {
-    for (const char* key : {"", "1", "marblefox "}) {
+    for (const char* key : {"", "1", " testword "}) {
         SimFixture f(key);
         QVERIFY(f.start());
         TuneWindow* w = f.openTune();
@@ -281,7 +281,7 @@ void TuneWindowTest::accessLevelsHideWhatTheyShould()
 
 void TuneWindowTest::cancelAndEscapeTakeBackTheEdits()
 {
-    SimFixture f("MARBLEFOX");
+    SimFixture f(test::kAccessWord);
     QVERIFY(f.start());
     TuneWindow* w = f.openTune();
     w->tabs()->setCurrentIndex(2);
@@ -437,7 +437,7 @@ void load(TuneWindow* w, const std::filesystem::path& path)
 
 void TuneWindowTest::savedSettingsRestoreIdentically()
 {
-    SimFixture f("MARBLEFOX");
+    SimFixture f(test::kAccessWord);
     f.simulator.setParameter(sim::ID_iVariation, -123);
     f.simulator.setParameter(sim::ID_cTiltTC, 12);
     f.simulator.setParameter(sim::ID_iMagXoffset, 321);
@@ -472,7 +472,7 @@ void TuneWindowTest::savedSettingsRestoreIdentically()
 
 void TuneWindowTest::restoreRefusesBadRowsAndAsksFirst()
 {
-    SimFixture f("MARBLEFOX");
+    SimFixture f(test::kAccessWord);
     QVERIFY(f.start());
     TuneWindow* w = f.openTune();
     const auto file = f.home.root() / "edited.tarsel";
