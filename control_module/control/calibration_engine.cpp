@@ -28,6 +28,8 @@ public:
     int command(int command) override { return m_engine->command(command); }
     void progressStep() override { m_engine->progressStep(); }
     void processOffline() override { m_engine->runOffline(); }
+    std::string error() const override { return m_engine->error(); }
+    std::string note() const override { return m_engine->note(); }
 
 private:
     void calibProgress(std::int32_t state, std::int16_t numVectors, std::int32_t rotation, std::int16_t graphX,

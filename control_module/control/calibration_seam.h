@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 
 #include "compass_io.h"
 #include "tarsel/restore_prompt.h"
@@ -63,6 +64,9 @@ public:
     virtual void progressStep() = 0;
     // Mode 3: processes the raw data file at once.
     virtual void processOffline() = 0;
+    // Why the run failed or a result file could not be written; what else the host should know.
+    virtual std::string error() const = 0;
+    virtual std::string note() const = 0;
 };
 
 // A new engine for `mode` (0–6), constructed as StartCalibrate describes;

@@ -157,10 +157,17 @@ void CTarselCtrl::dropEngine()
 {
     if (!m_cal)
         return;
+    keepCalibrationReport(*m_cal);
     if (m_engineDepth > 0)
         m_retiredCal = std::move(m_cal);
     else
         m_cal.reset();
+}
+
+void CTarselCtrl::keepCalibrationReport(const ICalibrationEngine& engine)
+{
+    m_calError = engine.error();
+    m_calNote = engine.note();
 }
 
 void CTarselCtrl::flushRetired()
@@ -269,6 +276,24 @@ void CTarselCtrl::SetEnableNmeaEvent(eNmeaType type, bool disable) noexcept
 {
     if (m_io && validType(type))
         m_io->setEventDisabled(type, disable);
+}
+
+std::string CTarselCtrl::CalibrationError() const noexcept
+{
+    try {
+        return m_cal ? m_cal->error() : m_calError;
+    } catch (...) {
+        return {};
+    }
+}
+
+std::string CTarselCtrl::CalibrationNote() const noexcept
+{
+    try {
+        return m_cal ? m_cal->note() : m_calNote;
+    } catch (...) {
+        return {};
+    }
 }
 
 std::string CTarselCtrl::PortOpenError() const noexcept
@@ -569,7 +594,7 @@ eNmeaResult CTarselCtrl::AverageCCD(std::int16_t count) noexcept
         // Fewer than two sentences give no standard deviation.
         if (count < 2)
             return static_cast<int>(TUNE_DATA_BAD);
-        m_averager.start(kRunCcd, count);
+        m_averager.start(kRunCcd, count, m_io->anglesX10() ? 3600 : 6400);
         return static_cast<int>(writeRate(NMEA_CCD, RATE_825));
     }));
 }
@@ -641,8 +666,11 @@ eCalibrateState CTarselCtrl::StartCalibrate(std::int16_t mode) noexcept
         if (!engine)
             return static_cast<int>(CAL_SETUP_ERR);
         int state = engine->state();
+        m_calError.clear();
+        m_calNote.clear();
         if (mode == 3) {
             engine->processOffline();
+            keepCalibrationReport(*engine);
             return state;
         }
         // An engine whose set-up failed goes at once; so does one whose port
@@ -708,47 +736,42 @@ void CTarselCtrl::onNotify(int kind)
         fire([&](ITarselEvents& e) { e.CompassSerialAlert(code); });
         break;
     }
-    case NOTIFY_HDG: {
-        const HdgData v = m_io->hdg();
-        fire([&](ITarselEvents& e) { e.HDG(v.heading, v.deviation, v.variation, v.noHeading); });
+    // Each sentence's own values, oldest first: a burst loses none. A
+    // notification whose values an earlier one delivered fires nothing.
+    case NOTIFY_HDG:
+        for (HdgData v; m_io && m_io->takeHdgEvent(v);)
+            fire([&](ITarselEvents& e) { e.HDG(v.heading, v.deviation, v.variation, v.noHeading); });
         break;
-    }
-    case NOTIFY_HDT: {
-        const HdtData v = m_io->hdt();
-        fire([&](ITarselEvents& e) { e.HDT(v.heading, v.noHeading); });
+    case NOTIFY_HDT:
+        for (HdtData v; m_io && m_io->takeHdtEvent(v);)
+            fire([&](ITarselEvents& e) { e.HDT(v.heading, v.noHeading); });
         break;
-    }
-    case NOTIFY_XDR: {
-        const XdrData v = m_io->xdr();
-        fire([&](ITarselEvents& e) { e.XDR(v.pitch, v.roll, v.magX, v.magY, v.magZ, v.magT, v.present); });
+    case NOTIFY_XDR:
+        for (XdrData v; m_io && m_io->takeXdrEvent(v);)
+            fire([&](ITarselEvents& e) { e.XDR(v.pitch, v.roll, v.magX, v.magY, v.magZ, v.magT, v.present); });
         break;
-    }
-    case NOTIFY_HPR: {
-        const HprData v = m_io->hpr();
-        fire([&](ITarselEvents& e) {
-            e.HPR(v.heading, v.headingStatus, v.pitch, v.pitchStatus, v.roll, v.rollStatus);
-        });
+    case NOTIFY_HPR:
+        for (HprData v; m_io && m_io->takeHprEvent(v);)
+            fire([&](ITarselEvents& e) {
+                e.HPR(v.heading, v.headingStatus, v.pitch, v.pitchStatus, v.roll, v.rollStatus);
+            });
         break;
-    }
-    case NOTIFY_CCD: {
-        const CcdData v = m_io->ccd();
-        fire([&](ITarselEvents& e) {
-            e.CCD(v.tanP, v.tanR, v.magX, v.magY, v.magZ, v.magT, v.heading, v.noHeading);
-        });
+    case NOTIFY_CCD:
+        for (CcdData v; m_io && m_io->takeCcdEvent(v);)
+            fire([&](ITarselEvents& e) {
+                e.CCD(v.tanP, v.tanR, v.magX, v.magY, v.magZ, v.magT, v.heading, v.noHeading);
+            });
         break;
-    }
-    case NOTIFY_ASCII: {
-        const std::int16_t heading = m_io->asciiHeading();
-        fire([&](ITarselEvents& e) { e.ASCII(heading); });
+    case NOTIFY_ASCII:
+        for (std::int16_t heading; m_io && m_io->takeAsciiEvent(heading);)
+            fire([&](ITarselEvents& e) { e.ASCII(heading); });
         break;
-    }
-    case NOTIFY_RCD: {
-        const RcdData v = m_io->rcd();
-        fire([&](ITarselEvents& e) {
-            e.RCD(v.tiltAp, v.tiltAm, v.tiltBp, v.tiltBm, v.magA, v.magB, v.magC, v.magAsr, v.magBsr, v.magCsr);
-        });
+    case NOTIFY_RCD:
+        for (RcdData v; m_io && m_io->takeRcdEvent(v);)
+            fire([&](ITarselEvents& e) {
+                e.RCD(v.tiltAp, v.tiltAm, v.tiltBp, v.tiltBm, v.magA, v.magB, v.magC, v.magAsr, v.magBsr, v.magCsr);
+            });
         break;
-    }
     case NOTIFY_STATS:
         handleStats();
         break;

@@ -88,6 +88,8 @@ public:
     void SetClientSite(const TarselSite& site) noexcept override;
     void ShowPropertyPages() noexcept override;
     std::string PortOpenError() const noexcept override;
+    std::string CalibrationError() const noexcept override;
+    std::string CalibrationNote() const noexcept override;
     void ResetState() noexcept override;
     void Release() noexcept override;
 
@@ -135,6 +137,7 @@ private:
     bool openSession();
     void closeSession();
     void dropEngine();
+    void keepCalibrationReport(const ICalibrationEngine& engine);
     void flushRetired();
     void keepEndedSession();
     eNmeaResult readParam(int id, std::int32_t* value);
@@ -166,6 +169,8 @@ private:
     // Log of ended sessions that no GetCommLog has returned yet.
     std::string m_endedSessions;
     std::string m_openError;
+    std::string m_calError;  // the last engine's, once it has gone
+    std::string m_calNote;
 
     std::int16_t m_commPort = 0;
     bool m_portGiven = false;

@@ -1,7 +1,9 @@
 #include "cal_engine.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "cal_results.h"
 #include "levelling.h"
@@ -73,9 +75,9 @@ CCalEngine::CCalEngine(int mode, CalEngineContext context)
         // The results file belongs to offline processing; opening it (and so
         // emptying it) in any other mode would only lose its last results.
         if (mode == 3 && !m_settings.resultsFile.empty())
-            m_resultsFile = std::fopen(m_settings.resultsFile.c_str(), "w");
+            m_resultsFile = openResultFile(m_settings.resultsFile, "w", "results file");
         if (!m_settings.matrixFile.empty())
-            m_matrixFile = std::fopen(m_settings.matrixFile.c_str(), "a");
+            m_matrixFile = openResultFile(m_settings.matrixFile, "a", "matrix file");
         m_state = startStateFor(mode);
         if (mode == 1 || mode == 2 || mode == 5 || mode == 6)
             m_settings.tiltAvgNum = 0;
@@ -482,44 +484,77 @@ void CCalEngine::runOffline()
 {
     if (m_mode != 3 || m_state != CAL_SAMPLE_IGNORE)
         return;
+    const std::string file = m_settings.rawDataFile.string();
     auto records = std::make_unique<std::array<RawRecord, kMaxRecords>>();
-    const int n = readRawDataFile(m_settings.rawDataFile, *records);
-    if (n < 0) {
+    const RawDataRead read = readRawDataFile(m_settings.rawDataFile, *records);
+    const int needed = minimumOfflineRecords(m_settings.tiltAvgNum);
+    std::string problem;
+    if (!read.opened)
+        problem = "cannot read the raw data file " + file + ": " + std::strerror(errno);
+    else if (read.badLine > 0)
+        problem = file + ", line " + std::to_string(read.badLine) + ": " + read.problem;
+    else if (read.total < needed)
+        problem = file + ": too few records: " + std::to_string(read.total) + " read, at least " +
+                  std::to_string(needed) + " needed (five whole numbers each: tanP tanR magX magY magZ)";
+    if (!problem.empty()) {
+        m_error = problem;
         closeFiles();
-        return;  // no raw data: nothing to do
+        return;
     }
+    if (read.total > read.used)
+        m_note = "used the first " + std::to_string(read.used) + " of " + std::to_string(read.total) +
+                 " records (the most one calibration takes)";
     OfflineInput in;
-    in.records = std::span<const RawRecord>(records->data(), static_cast<std::size_t>(n));
+    in.records = std::span<const RawRecord>(records->data(), static_cast<std::size_t>(read.used));
     in.tiltAvgNum = m_settings.tiltAvgNum;
     in.setup = m_setup;
     in.maxTiltX10 = m_settings.maxTiltForVx10;
     in.minZVariation = m_settings.min3DzVar;
     in.now = m_clock.wallNow();
     const OfflineOutput out = processOffline(in, m_comp, m_fit);
+    if (!out.fit2D && !out.fit3D) {
+        m_error = file + ": the records gave no fit (they do not describe a turn of the compass)";
+        closeFiles();
+        return;
+    }
     for (const std::string& line : out.matrixLines)
         writeMatrixLine(line);
-    if (m_resultsFile)
-        for (const std::string& line : out.resultLines)
-            std::fputs(line.c_str(), m_resultsFile);
+    for (const std::string& line : out.resultLines)
+        writeResultLine(m_resultsFile, line, "results file");
     if (m_ctx.io)
         m_ctx.io->params().setCurrent(ID_wUnitSerialNum, static_cast<std::int16_t>(kOfflineSerialNumber));
     closeFiles();
     fireResults();
 }
 
-void CCalEngine::writeMatrixLine(const std::string& line)
+std::FILE* CCalEngine::openResultFile(const std::string& path, const char* how, const char* what)
 {
-    if (m_matrixFile)
-        std::fputs(line.c_str(), m_matrixFile);
+    std::FILE* f = std::fopen(path.c_str(), how);
+    if (!f && m_error.empty())
+        m_error = std::string("cannot write the ") + what + " " + path + ": " + std::strerror(errno);
+    return f;
 }
+
+void CCalEngine::writeResultLine(std::FILE*& file, const std::string& line, const char* what)
+{
+    if (file && std::fputs(line.c_str(), file) < 0) {
+        if (m_error.empty())
+            m_error = std::string("cannot write the ") + what + ": " + std::strerror(errno);
+        std::fclose(file);
+        file = nullptr;
+    }
+}
+
+void CCalEngine::writeMatrixLine(const std::string& line) { writeResultLine(m_matrixFile, line, "matrix file"); }
 
 void CCalEngine::closeFiles()
 {
-    if (m_matrixFile)
-        std::fclose(m_matrixFile);
-    if (m_resultsFile)
-        std::fclose(m_resultsFile);
-    m_matrixFile = m_resultsFile = nullptr;
+    // A full disk shows when the buffered lines go out.
+    for (auto [file, what] : {std::pair {&m_matrixFile, "matrix file"}, std::pair {&m_resultsFile, "results file"}}) {
+        if (*file && std::fclose(*file) != 0 && m_error.empty())
+            m_error = std::string("cannot write the ") + what + ": " + std::strerror(errno);
+        *file = nullptr;
+    }
 }
 
 }  // namespace tarsel

@@ -35,6 +35,7 @@
 #include <memory>
 #include <mutex>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "cal_settings.h"
@@ -117,6 +118,11 @@ public:
     std::span<const cal::CalPoint> points() const;
     const cal::CalSettings& settings() const { return m_settings; }
     const cal::SetupValues& setupValues() const { return m_setup; }
+    // Why the run failed or a result file could not be written; empty when
+    // all went well. `note()`: what the host should know of a run that did
+    // not fail (records past the engine's limit left unused).
+    const std::string& error() const { return m_error; }
+    const std::string& note() const { return m_note; }
 
 private:
     cal::CordicResult headingOf(const cal::RawRecord& r) const;
@@ -127,6 +133,8 @@ private:
     void writeMatrixLine(const std::string& line);
     void closeFiles();
     void fireResults();
+    std::FILE* openResultFile(const std::string& path, const char* how, const char* what);
+    void writeResultLine(std::FILE*& file, const std::string& line, const char* what);
 
     const int m_mode;
     CalEngineContext m_ctx;
@@ -162,6 +170,8 @@ private:
 
     std::FILE* m_matrixFile = nullptr;
     std::FILE* m_resultsFile = nullptr;
+    std::string m_error;
+    std::string m_note;
 };
 
 }  // namespace tarsel
