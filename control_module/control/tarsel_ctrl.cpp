@@ -164,7 +164,7 @@ void CTarselCtrl::dropEngine()
         m_cal.reset();
 }
 
-void CTarselCtrl::keepCalibrationReport(const ICalibrationEngine& engine)
+void CTarselCtrl::keepCalibrationReport(const CCalEngine& engine)
 {
     m_calError = engine.error();
     m_calNote = engine.note();
@@ -657,25 +657,27 @@ eCalibrateState CTarselCtrl::StartCalibrate(std::int16_t mode) noexcept
             return m_cal->state();
         if (mode < 0 || mode > 6)
             return static_cast<int>(CAL_SETUP_ERR);
-        CalibrationContext context;
-        context.io = m_io.get();
-        context.events = this;
+        // The engine reads its settings afresh at each start and switches the
+        // compass (state CAL_SETUP_ERR when that failed).
+        CCompassIo* const openedWith = m_io.get();
+        CalEngineContext context;
+        context.io = openedWith;
+        context.sink = this;
         context.restorePrompt = this;
+        context.settings = cal::readCalSettings();
         InEngine in(*this);
-        std::unique_ptr<ICalibrationEngine> engine = createCalibrationEngine(mode, context);
-        if (!engine)
-            return static_cast<int>(CAL_SETUP_ERR);
+        auto engine = std::make_unique<CCalEngine>(mode, std::move(context));
         int state = engine->state();
         m_calError.clear();
         m_calNote.clear();
         if (mode == 3) {
-            engine->processOffline();
+            engine->runOffline();
             keepCalibrationReport(*engine);
             return state;
         }
         // An engine whose set-up failed goes at once; so does one whose port
         // the host changed (or whose control it released) meanwhile.
-        if (state != CAL_SETUP_ERR && (m_io.get() != context.io || m_releasePending))
+        if (state != CAL_SETUP_ERR && (m_io.get() != openedWith || m_releasePending))
             state = CAL_SETUP_ERR;
         if (state != CAL_SETUP_ERR)
             m_cal = std::move(engine);
@@ -698,13 +700,13 @@ eCalibrateState CTarselCtrl::CalibrateCmd(std::int16_t command) noexcept
     }));
 }
 
-void CTarselCtrl::fireCalibProgress(std::int32_t state, std::int16_t numVectors, std::int32_t rotation,
-                                    std::int16_t graphX, std::int16_t graphY, std::int16_t magH)
+void CTarselCtrl::calibProgress(std::int32_t state, std::int16_t numVectors, std::int32_t rotation,
+                                std::int16_t graphX, std::int16_t graphY, std::int16_t magH)
 {
     fire([&](ITarselEvents& e) { e.CalibProgress(state, numVectors, rotation, graphX, graphY, magH); });
 }
 
-void CTarselCtrl::fireCalibResults(std::span<const std::int16_t> compData, std::span<const double> fitData)
+void CTarselCtrl::calibResults(std::span<const std::int16_t> compData, std::span<const double> fitData)
 {
     fire([&](ITarselEvents& e) { e.CalibResults(compData, fitData); });
 }

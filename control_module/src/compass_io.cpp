@@ -1,14 +1,12 @@
 #include "compass_io.h"
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 
 #include "commands.h"
 #include "platform/port_map.h"
+#include "platform/thread_priority.h"
 
 namespace tarsel {
 
@@ -19,8 +17,6 @@ using Ms = std::chrono::milliseconds;
 // While idle the thread sleeps on the port and the request event; it looks
 // at the line's error counters at least this often.
 constexpr Ms kIdleCheck{1000};
-
-constexpr int kIoThreadNice = -2;
 
 std::int64_t steadyMs()
 {
@@ -276,7 +272,7 @@ void CCompassIo::post(int kind)
 void CCompassIo::threadMain()
 {
     // Above normal priority where the user may raise it; otherwise as is.
-    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kIoThreadNice);
+    platform::raiseCurrentThreadPriority();
     while (m_threadState.load() != THREAD_QUITTING) {
         m_threadState = THREAD_IDLE;
         bool signalled = std::exchange(m_pendingRequest, false);

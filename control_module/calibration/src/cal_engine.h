@@ -48,6 +48,12 @@
 
 namespace tarsel {
 
+// The modes the type library does not declare beside CAL_MODE_CONTINUOUS,
+// CAL_MODE_SAMPLE_MANUAL, CAL_MODE_VREF and CAL_MODE_3D_MOVING.
+inline constexpr int CAL_MODE_SAMPLE_AUTO = 1;     // a sample each time the turning stops
+inline constexpr int CAL_MODE_OFFLINE = 3;         // a raw data file, processed at once
+inline constexpr int CAL_MODE_SAMPLE_WATCHED = 6;  // manual samples, turning and field watched
+
 // The control's events, fired on the host's thread.
 class ICalEventSink {
 public:
