@@ -74,7 +74,7 @@ list(TRANSFORM SUITE_SHIPPED_FILES PREPEND ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/ OU
 install(FILES ${suite_shipped_paths} DESTINATION ${SUITE_DATADIR})
 
 install(FILES ${SUITE_PACKAGING_DIR}/README.installed.md DESTINATION ${SUITE_DOCDIR} RENAME README.md)
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/ DESTINATION ${SUITE_DOCDIR}/docs FILES_MATCHING PATTERN "*.md")
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/ DESTINATION ${SUITE_DOCDIR}/docs FILES_MATCHING PATTERN "*.md" PATTERN "*.png")
 
 # ---- the Debian package ----------------------------------------------------
 # Installing it registers the Tarsel control for every user of the machine
@@ -104,6 +104,11 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Qt Help reads its help collections through Qt's SQLite driver, a plugin
+# that dpkg-shlibdeps cannot see.
+if(TARGET Qt6::Help)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS libqt6sql6-sqlite)
+endif()
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${suite_maintainer_scripts})
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 set(CPACK_GENERATOR DEB)
