@@ -37,6 +37,8 @@ public:
     virtual OpenWindows& openWindows() = 0;
     virtual ConfigFile& config() = 0;
     virtual void closeNotice() = 0;
+    // The help file's contents (the windows' "&Help" buttons).
+    virtual void openHelp() {}
 };
 
 // Everything a child window's builder may hand on to the window it builds.
@@ -47,7 +49,7 @@ struct WindowServices {
     ProgramState& state;  // UpdatingControls, AbortFlag, the current unit, open windows
     std::vector<UnitSlot>& units;
     ConfigFile& config;
-    const StartupSettings& settings;
+    StartupSettings& settings;  // LogFlags and TuneLogFlags change from the log windows
     CaptureSpecs& capture;
     CaptureControl& captureControl;
     CommLog& commLog;

@@ -11,6 +11,7 @@
 #include <array>
 #include <map>
 
+#include "core/capture/capture_control.h"
 #include "core/shell/command_states.h"
 #include "core/texts/text_ids.h"
 
@@ -43,7 +44,7 @@ private:
     bool m_textured;
 };
 
-class MainWindow final : public QMainWindow {
+class MainWindow final : public QMainWindow, public CaptureObserver {
     Q_OBJECT
 public:
     enum class Command {
@@ -84,6 +85,8 @@ public:
     void showOperatingMode();
     // Capture check mark and the "Record" button image.
     void showCapture(bool on);
+    // CaptureObserver: capture started or stopped (also by itself).
+    void captureStateChanged(bool on) override;
 
     QAction* menuAction(Command command) const;
     QAction* toolAction(Command command) const;  // null when the command has no button
@@ -100,6 +103,8 @@ public:
     void tileHorizontally();
     void arrangeIcons();
     void showAbout();
+    // The help file in its secondary window, or a note that it is not installed.
+    void openHelp();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -112,7 +117,6 @@ private:
     QAction* addToolButton(Command command, const QString& key, TextId caption, TextId tooltip, const QString& image);
     void setToolImage(Command command, const QString& image);
     void run(Command command);
-    void openHelp();
     void rebuildWindowMenu();
     void restorePlacement();
     void savePlacement();
