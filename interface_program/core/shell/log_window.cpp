@@ -134,7 +134,7 @@ QCheckBox* LogWindow::addBox(TextId text, TextId tip, const char* name)
     box->setObjectName(name);
     box->setToolTip(QString::fromStdString(m_messages.text(tip)));
     // New boxes go above the two that both windows have.
-    const int at = m_showLatest ? m_boxes->indexOf(m_showLatest) : m_boxes->count();
+    const int at = m_showLatest && m_enlarge ? m_boxes->indexOf(m_showLatest) : m_boxes->count();
     m_boxes->insertWidget(at, box);
     return box;
 }

@@ -515,8 +515,15 @@ void MainWindow::closeEvent(QCloseEvent* event)
 {
     m_closing = true;
     m_program.closeNotice();
-    // Children unload first, each saving its own placement.
+    // Children unload first, each saving its own placement. One that stays
+    // (its unsaved changes kept with Cancel) keeps the program running.
     m_area->closeAllSubWindows();
+    for (QMdiSubWindow* sub : m_area->subWindowList())
+        if (sub->isVisible()) {
+            m_closing = false;
+            event->ignore();
+            return;
+        }
     savePlacement();
     m_program.state().windows.remove(kWinMain);
     event->accept();

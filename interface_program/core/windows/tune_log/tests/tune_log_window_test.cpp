@@ -107,7 +107,6 @@ void TuneLogWindowTest::collectsChangesUnderTheHeading()
     QCOMPARE(m_window->list()->currentIndex().row(), 2);
 
     m_window->subWindow()->show();
-    m_window->resize(m_window->defaultSize() * 2);
     test::shoot(m_area.get(), "tune_log");
     m_window->close();
     QVERIFY(m_window->subWindow()->isHidden());
