@@ -3,6 +3,7 @@
 // window's commands and availability rules, placement and the notices.
 
 #include <QAction>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -747,11 +748,12 @@ void ProgramTest::fontScalingFollowsTheWindow()
     ProgramFixture f(kConnectedIni);
     Program& p = f.make();
     QCOMPARE(p.start(), Program::StartResult::Running);
-    ChildWindow* w = p.children().open(ChildKind::CaptureOptions);
+    ChildWindow* w = p.children().open(ChildKind::NmeaMonitor);
     QVERIFY(w);
-    auto* note = w->findChild<QLabel*>("notAvailable");
+    auto* note = w->findChild<QLabel*>("HDG_rate");
     const double atDefault = note->font().pointSizeF();
-    QVERIFY(std::abs(atDefault - 300 / 32.30769) < 0.2);  // the reference is 300 twips high at the default size
+    // The monitor's reference is the program's own font at the default size.
+    QVERIFY(std::abs(atDefault - QApplication::font().pointSizeF()) < 0.2);
     const QSize size = w->defaultSize();
     w->subWindow()->resize(size.width(), size.height() * 2);
     QVERIFY(std::abs(note->font().pointSizeF() - 2 * atDefault) < 0.2);
