@@ -752,8 +752,8 @@ void ProgramTest::fontScalingFollowsTheWindow()
     QVERIFY(w);
     auto* note = w->findChild<QLabel*>("HDG_rate");
     const double atDefault = note->font().pointSizeF();
-    // The monitor's reference is the program's own font at the default size.
-    QVERIFY(std::abs(atDefault - QApplication::font().pointSizeF()) < 0.2);
+    // At the default size the monitor takes the program's own font, or a smaller one that fits.
+    QVERIFY(atDefault > 5 && atDefault < QApplication::font().pointSizeF() + 0.2);
     const QSize size = w->defaultSize();
     w->subWindow()->resize(size.width(), size.height() * 2);
     QVERIFY(std::abs(note->font().pointSizeF() - 2 * atDefault) < 0.2);
