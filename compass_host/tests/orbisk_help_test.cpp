@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QFileDialog>
+#include <QHelpContentModel>
+#include <QHelpEngine>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -252,6 +254,8 @@ private slots:
         a->trigger();
         QCOMPARE(shownPage(), page);
         QCOMPARE(int(program->help()->viewer()->currentTab()), tab);
+        // The contents are read in the background.
+        QTRY_VERIFY(program->help()->engine()->contentModel()->rowCount() > 0);
         const QString dir = qEnvironmentVariable("VANTOR_TEST_SHOTS");
         if (!dir.isEmpty())
             program->help()->viewer()->grab().save(

@@ -5,6 +5,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHelpContentModel>
+#include <QHelpEngine>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -125,6 +127,8 @@ private slots:
         a->trigger();
         QCOMPARE(shownPage(p), page);
         QCOMPARE(int(p.help()->viewer()->currentTab()), tab);
+        // The contents are read in the background.
+        QTRY_VERIFY(p.help()->engine()->contentModel()->rowCount() > 0);
         test::shoot(p.help()->viewer(), QString("help-%1").arg(QTest::currentDataTag()).replace(' ', '-'));
         QCOMPARE(f.boxes.count(), std::size_t(0));
         // The help goes when the program does.
@@ -152,6 +156,7 @@ private slots:
             QWidget* target = child->focusWidget() ? child->focusWidget() : child;
             QTest::keyClick(target, Qt::Key_F1);
             QCOMPARE(shownPage(p), pageOf(spec.helpTopic));
+            test::shoot(p.help()->viewer(), QString("help-f1-window-%1").arg(int(spec.kind)));
             // Its Help buttons (one per tab page on a window with tabs): the topic where each sits.
             for (QPushButton* button : child->findChildren<QPushButton*>()) {
                 if (button->text() != QString::fromStdString(p.text(TextId::HelpButton)) || !button->isVisibleTo(child))
