@@ -459,7 +459,8 @@ void ProgramTest::everyChildWindowOpens()
     QCOMPARE(p.start(), Program::StartResult::Running);
     // The windows still to come say so.
     const std::set<ChildKind> built{ChildKind::LiveDisplay, ChildKind::NmeaMonitor, ChildKind::CaptureOptions,
-                                    ChildKind::CommLog, ChildKind::TuneLog};
+                                    ChildKind::CommLog,     ChildKind::TuneLog,     ChildKind::Tune,
+                                    ChildKind::Extended};
     const std::set<ChildKind> hides{ChildKind::CommLog, ChildKind::TuneLog};
     for (const ChildSpec& child : kChildSpecs) {
         QVERIFY(p.children().hasBuilder(child.kind));  // every window is in the one table
