@@ -32,12 +32,14 @@ void SlidingScale::setValue(double value)
     if (!std::isfinite(value) || value == m_value)
         return;
     m_value = value;
-    update();
+    const double shift = std::abs(value - m_drawnValue) / m_span * kTape.height();
+    if (shift * pixelsPerUnit() >= detail::kInvisibleShift)
+        update();
 }
 
 void SlidingScale::setSpan(double span)
 {
-    if (!std::isfinite(span) || !(span > 0))
+    if (!std::isfinite(span) || !(span > 0) || span == m_span)
         return;
     m_span = span;
     update();
@@ -45,19 +47,21 @@ void SlidingScale::setSpan(double span)
 
 void SlidingScale::setTitle(const QString& title)
 {
+    if (title == m_title)
+        return;
     m_title = title;
-    update();
+    invalidateBackground();
 }
 
 void SlidingScale::setPointerColor(const QColor& color)
 {
-    if (!color.isValid())
+    if (!color.isValid() || color == m_pointerColor)
         return;
     m_pointerColor = color;
     update();
 }
 
-void SlidingScale::paintInstrument(QPainter& painter)
+void SlidingScale::paintBackground(QPainter& painter)
 {
     const QRectF outer = logicalRect();
     detail::drawRectBezel(painter, outer, kBezel, 8);
@@ -68,6 +72,11 @@ void SlidingScale::paintInstrument(QPainter& painter)
     painter.setPen(style::marking);
     painter.setFont(style::font(style::FontRole::Caption, 15));
     detail::drawCentredText(painter, QPointF(0, kTitleY), m_title);
+}
+
+void SlidingScale::paintInstrument(QPainter& painter)
+{
+    m_drawnValue = m_value;
 
     // The tape, lit like a drum from the front.
     painter.save();
