@@ -72,13 +72,8 @@ void SlidingScale::paintBackground(QPainter& painter)
     painter.setPen(style::marking);
     painter.setFont(style::font(style::FontRole::Caption, 15));
     detail::drawCentredText(painter, QPointF(0, kTitleY), m_title);
-}
 
-void SlidingScale::paintInstrument(QPainter& painter)
-{
-    m_drawnValue = m_value;
-
-    // The tape, lit like a drum from the front.
+    // The tape, lit like a drum from the front; its marks slide over it.
     painter.save();
     painter.setClipRect(kTape);
     QLinearGradient drum(kTape.left(), 0, kTape.right(), 0);
@@ -86,7 +81,15 @@ void SlidingScale::paintInstrument(QPainter& painter)
     drum.setColorAt(0.45, style::tapeLight);
     drum.setColorAt(1, style::tapeDark);
     painter.fillRect(kTape, drum);
+    painter.restore();
+}
 
+void SlidingScale::paintInstrument(QPainter& painter)
+{
+    m_drawnValue = m_value;
+
+    painter.save();
+    painter.setClipRect(kTape);
     const double unitsPerPixel = m_span / kTape.height();
     const double major = detail::niceStep(m_span, 5);
     const double minor = major / detail::minorDivisions(major);
