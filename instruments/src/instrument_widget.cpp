@@ -122,8 +122,11 @@ void InstrumentWidget::paintEvent(QPaintEvent*)
     // into a zoomed view) get the static layer drawn afresh, as sharp as
     // the rest.
     const QPaintEngine* engine = painter.paintEngine();
-    if (engine->type() == QPaintEngine::Raster && painter.deviceTransform().type() <= QTransform::TxTranslate) {
-        painter.drawPixmap(0, 0, staticLayer(engine->paintDevice()->devicePixelRatioF()));
+    const qreal ratio = engine->paintDevice()->devicePixelRatioF();
+    const QTransform toDevice = painter.deviceTransform();
+    if (engine->type() == QPaintEngine::Raster && toDevice.type() <= QTransform::TxScale
+        && qFuzzyCompare(toDevice.m11(), ratio) && qFuzzyCompare(toDevice.m22(), ratio)) {
+        painter.drawPixmap(0, 0, staticLayer(ratio));
         setUpPainter(painter);
     } else {
         painter.fillRect(rect(), fillColor());
