@@ -122,6 +122,11 @@ void ChildWindow::closeEvent(QCloseEvent* event)
             m_sub->hide();
         return;
     }
+    if (!m_unloaded && !queryUnload()) {
+        event->ignore();
+        m_closingForGood = false;
+        return;
+    }
     if (!m_unloaded) {
         onUnload();
         if (m_sub) {

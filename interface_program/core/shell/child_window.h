@@ -40,6 +40,8 @@ public:
     ChildKind kind() const { return m_spec.kind; }
     const ChildSpec& details() const { return m_spec; }
     QMdiSubWindow* subWindow() const { return m_sub; }
+    // True once the window has unloaded (closed, its placement saved).
+    bool unloaded() const { return m_unloaded; }
 
     // Called once, when the window has been put into its sub-window.
     void load(QMdiSubWindow* sub);
@@ -70,6 +72,8 @@ protected:
     // Extra work of a window's load and unload.
     virtual void onLoad() {}
     virtual void onUnload() {}
+    // QueryUnload: asked before the window closes; false keeps it open.
+    virtual bool queryUnload() { return true; }
     // Closing by the user (close box, Esc, a button) only hides the window;
     // it stays loaded until closeForGood() (the log windows).
     void setHidesOnClose(bool hides) { m_hidesOnClose = hides; }

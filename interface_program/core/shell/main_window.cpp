@@ -1,5 +1,7 @@
 #include "core/shell/main_window.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -531,6 +533,18 @@ void MainWindow::closeEvent(QCloseEvent* event)
     m_program.closeNotice();
     // Children unload first, each saving its own placement.
     m_area->closeAllSubWindows();
+    // A child that asked and was told Cancel keeps the program open (a
+    // window that only hides on close is not asking).
+    const auto stillOpen = [](QMdiSubWindow* sub) {
+        const auto* w = qobject_cast<ChildWindow*>(sub->widget());
+        return w && !w->unloaded() && sub->isVisible();
+    };
+    const QList<QMdiSubWindow*> children = m_area->subWindowList();
+    if (std::any_of(children.begin(), children.end(), stillOpen)) {
+        m_closing = false;
+        event->ignore();
+        return;
+    }
     savePlacement();
     m_program.state().windows.remove(kWinMain);
     event->accept();
