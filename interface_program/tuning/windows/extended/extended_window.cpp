@@ -25,7 +25,7 @@ ExtendedWindow::ExtendedWindow(ChildFrame& frame, ExtendedDeps deps)
       m_model(std::move(deps))
 {
     setWindowTitle(qtext(TextId::ExtendedCaption));
-    auto* categories = new QGroupBox(QString::fromStdString(m_messages.label(TextId::CategoryLabel)), this);
+    auto* categories = new QGroupBox(QString::fromStdString(m_messages.text(TextId::CategoryLabel)), this);
     auto* categoryRow = new QHBoxLayout(categories);
     for (std::size_t i = 0; i < m_categories.size(); ++i) {
         m_categories[i] = new QRadioButton(categories);
@@ -57,7 +57,7 @@ ExtendedWindow::ExtendedWindow(ChildFrame& frame, ExtendedDeps deps)
         cell->setFrameShape(QFrame::StyledPanel);
 
     auto* grid = new QGridLayout;
-    const auto label = [this](TextId id) { return new QLabel(QString::fromStdString(m_messages.label(id)), this); };
+    const auto label = [this](TextId id) { return new QLabel(QString::fromStdString(m_messages.text(id)), this); };
     grid->addWidget(label(TextId::SettingLabel), 0, 0);
     grid->addWidget(m_property, 0, 1, 1, 3);
     grid->addWidget(label(TextId::ValueLabel), 1, 0);

@@ -119,6 +119,12 @@ void ExtendedWindowTest::categoriesListTheirSettings()
     ExtendedWindow* w = f.open();
     QVERIFY(f.frame.windows.has(kWinExtended));
     QCOMPARE(w->windowTitle(), QString("Modify Extended Settings"));
+    QStringList labels;
+    for (const QLabel* l : w->findChildren<QLabel*>())
+        if (l->text().endsWith(':'))
+            labels << l->text();
+    labels.sort();
+    QCOMPARE(labels, (QStringList{"Description:", "Maximum Value:", "Minimum Value:", "Setting:", "Value:"}));
     QCOMPARE(child<QRadioButton>(w, "optCategory0")->text(), QString("Tilt"));
     QVERIFY(child<QRadioButton>(w, "optCategory1")->isChecked());
     QVERIFY(!child<QRadioButton>(w, "optCategory2")->isVisible());

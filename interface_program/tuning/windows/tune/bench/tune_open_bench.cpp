@@ -7,7 +7,12 @@
 //   build/bin/vantor-tune-open-bench [repetitions]
 //
 // The simulator answers at once (no reply delay), so the target is
-// elapsed <= 1.2 x wire time.
+// elapsed <= 1.2 x wire time. Its virtual line (a pseudo-terminal) carries
+// bytes without the line rate's pacing, so `elapsed` is the time the
+// program, the control and the simulator spend besides the wire; `line_ms`
+// adds the wire time to it (as if none of that work overlapped the
+// transfer), the most a real line at that rate would take, and `line_ratio`
+// is what the target is about.
 
 #include <QApplication>
 #include <QMdiSubWindow>
@@ -71,7 +76,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    std::printf("tab\tbaud\telapsed_ms\tbytes\twire_ms\tratio\n");
+    std::printf("tab\tbaud\telapsed_ms\tbytes\twire_ms\tratio\tline_ms\tline_ratio\n");
     for (const int baudIndex : {4, 1}) {
         const int baud = kBaudTable[static_cast<std::size_t>(baudIndex)];
         test::ProgramFixture f("[Application]\nPort=3\nBaudIndex=" + std::to_string(baudIndex) + "\nTuneKey=MARBLEFOX\n");
@@ -120,8 +125,8 @@ int main(int argc, char** argv)
             const Figure& fig = figures[static_cast<std::size_t>(t)];
             const double wire = fig.bytes * 10.0 * 1000.0 / baud;
             const double elapsed = median(fig.ms);
-            std::printf("%s\t%d\t%.1f\t%ld\t%.1f\t%.2f\n", names[t], baud, elapsed, fig.bytes, wire,
-                        wire > 0 ? elapsed / wire : 0.0);
+            std::printf("%s\t%d\t%.1f\t%ld\t%.1f\t%.2f\t%.1f\t%.2f\n", names[t], baud, elapsed, fig.bytes, wire,
+                        wire > 0 ? elapsed / wire : 0.0, elapsed + wire, wire > 0 ? (elapsed + wire) / wire : 0.0);
         }
         p.shutdown();
         sim.stop();

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -373,8 +374,11 @@ void TuneWindowTest::captureBoxFollowsTheCapture()
     capture.entriesChanged();
     QCOMPARE(count->text(), QString("42"));
 
-    // Closed, the window no longer listens.
-    w->subWindow()->close();
+    // Closed by its Close button (the whole sub-window goes), the window no longer listens.
+    QPointer<QMdiSubWindow> sub = w->subWindow();
+    child<QPushButton>(w, "cmdCancel")->click();
+    QTRY_VERIFY(!sub);
+    QVERIFY(!f.program->state().windows.has(kWinTune));
     capture.startCapture();
     capture.stopCapture();
 }
