@@ -76,7 +76,7 @@ install(FILES ${suite_shipped_paths} DESTINATION ${SUITE_DATADIR})
 install(FILES ${SUITE_HELP_FILES} DESTINATION ${SUITE_DATADIR})
 
 install(FILES ${SUITE_PACKAGING_DIR}/README.installed.md DESTINATION ${SUITE_DOCDIR} RENAME README.md)
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/ DESTINATION ${SUITE_DOCDIR}/docs FILES_MATCHING PATTERN "*.md")
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/ DESTINATION ${SUITE_DOCDIR}/docs FILES_MATCHING PATTERN "*.md" PATTERN "*.png")
 
 # ---- the Debian package ----------------------------------------------------
 # Installing it registers the Tarsel control for every user of the machine

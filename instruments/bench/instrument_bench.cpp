@@ -1,6 +1,10 @@
 // instrument-bench: how long the instruments take to draw one update, and
 // what the strip chart keeps after an hour of points. The budget at 20
 // updates a second is 50 ms per update for a whole window.
+//
+// Times are the thread's CPU time, not the wall clock, and the best of a
+// few rounds, so that a machine busy with other work gives figures that
+// can still be compared.
 
 #include "instruments/angular_gauge.h"
 #include "instruments/attitude_indicator.h"
@@ -11,9 +15,11 @@
 #include "instruments/strip_chart.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QImage>
 
+#include <time.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -22,21 +28,33 @@ using namespace instruments;
 
 namespace {
 
-constexpr int kFrames = 200;
+constexpr int kRounds = 5;
+constexpr int kFrames = 100; // per round
 
-// Mean milliseconds to set a new value and paint the widget at `size`.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// Mean CPU milliseconds, in the best round, to set a new value and paint
+// the widget at `size`.
 double msPerFrame(QWidget& widget, QSize size, const std::function<void(int)>& step)
 {
     widget.resize(size);
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     widget.render(&image); // warm-up: fonts, glyph caches
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < kFrames; ++i) {
-        step(i);
-        widget.render(&image);
+    double best = 1e300;
+    for (int round = 0; round < kRounds; ++round) {
+        const double start = threadCpuMs();
+        for (int i = 0; i < kFrames; ++i) {
+            step(round * kFrames + i);
+            widget.render(&image);
+        }
+        best = std::min(best, (threadCpuMs() - start) / kFrames);
     }
-    return timer.nsecsElapsed() / 1e6 / kFrames;
+    return best;
 }
 
 } // namespace
@@ -45,7 +63,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     const QSize size(400, 400);
-    std::printf("%-28s %10s\n", "instrument (400x400)", "ms/update");
+    std::printf("%-28s %10s\n", "instrument (400x400)", "CPU ms/update");
 
     HeadingIndicator heading;
     std::printf("%-28s %10.2f\n", "heading indicator",
@@ -93,8 +111,7 @@ int main(int argc, char* argv[])
                 }));
 
     // An hour at 15 points a second on all four channels.
-    QElapsedTimer timer;
-    timer.start();
+    const double start = threadCpuMs();
     for (int i = 0; i < 15 * 3600; ++i) {
         addPass();
         if (i % 15 == 0)
@@ -102,7 +119,7 @@ int main(int argc, char* argv[])
     }
     QApplication::processEvents();
     std::printf("\nstrip chart after an hour at 15 points/s: %d points kept per channel (window %d), "
-                "fed in %.1f s\n",
-                chart.pointCount(0), chart.windowSize(), timer.nsecsElapsed() / 1e9);
+                "fed in %.1f s of CPU\n",
+                chart.pointCount(0), chart.windowSize(), (threadCpuMs() - start) / 1e3);
     return 0;
 }

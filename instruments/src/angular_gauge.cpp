@@ -22,8 +22,9 @@ constexpr qreal kMinorTick = 73;
 constexpr qreal kLabels = 57;
 
 // The arrow pointer, pointing up from the hub.
+constexpr qreal kArrowLength = 79;
 constexpr std::array<QPointF, 9> kArrow{{
-    {0, -79}, {6.5, -60}, {2.2, -61}, {3.2, 16}, {0, 19}, {-3.2, 16}, {-2.2, -61}, {-6.5, -60}, {0, -79},
+    {0, -kArrowLength}, {6.5, -60}, {2.2, -61}, {3.2, 16}, {0, 19}, {-3.2, 16}, {-2.2, -61}, {-6.5, -60}, {0, -79},
 }};
 
 // Scale steps for a gauge: 1, 2, 2.5, 3 or 5 times a power of ten, so that
@@ -65,7 +66,7 @@ void AngularGauge::setRange(double minimum, double maximum)
     m_value = clampToScale(m_value);
     m_currentMax = m_hasCurrentMax ? clampToScale(m_currentMax) : maximum;
     m_currentMin = m_hasCurrentMin ? clampToScale(m_currentMin) : minimum;
-    update();
+    invalidateBackground();
 }
 
 void AngularGauge::setSweep(double degrees)
@@ -73,24 +74,28 @@ void AngularGauge::setSweep(double degrees)
     if (!std::isfinite(degrees))
         return;
     m_sweep = std::clamp(degrees, 30.0, 340.0);
-    update();
+    invalidateBackground();
 }
 
 void AngularGauge::setTitle(const QString& title)
 {
+    if (title == m_title)
+        return;
     m_title = title;
-    update();
+    invalidateBackground();
 }
 
 void AngularGauge::setUnits(const QString& units)
 {
+    if (units == m_units)
+        return;
     m_units = units;
-    update();
+    invalidateBackground();
 }
 
 void AngularGauge::setPointerColor(const QColor& color)
 {
-    if (!color.isValid())
+    if (!color.isValid() || color == m_pointerColor)
         return;
     m_pointerColor = color;
     update();
@@ -98,8 +103,10 @@ void AngularGauge::setPointerColor(const QColor& color)
 
 void AngularGauge::setMarkersVisible(bool visible)
 {
+    if (visible == m_markersVisible)
+        return;
     m_markersVisible = visible;
-    update();
+    invalidateBackground();
 }
 
 void AngularGauge::setValue(double value)
@@ -110,25 +117,33 @@ void AngularGauge::setValue(double value)
     if (v == m_value)
         return;
     m_value = v;
-    update();
+    const double turn = qDegreesToRadians(std::abs(angleOf(v) - angleOf(m_drawnValue)));
+    if (turn * kArrowLength * pixelsPerUnit() >= detail::kInvisibleShift)
+        update();
 }
 
 void AngularGauge::setCurrentMax(double value)
 {
     if (!std::isfinite(value))
         return;
-    m_currentMax = clampToScale(value);
+    const double v = clampToScale(value);
+    if (m_hasCurrentMax && v == m_currentMax)
+        return;
+    m_currentMax = v;
     m_hasCurrentMax = true;
-    update();
+    invalidateBackground();
 }
 
 void AngularGauge::setCurrentMin(double value)
 {
     if (!std::isfinite(value))
         return;
-    m_currentMin = clampToScale(value);
+    const double v = clampToScale(value);
+    if (m_hasCurrentMin && v == m_currentMin)
+        return;
+    m_currentMin = v;
     m_hasCurrentMin = true;
-    update();
+    invalidateBackground();
 }
 
 double AngularGauge::clampToScale(double value) const
@@ -141,7 +156,7 @@ double AngularGauge::angleOf(double value) const
     return -m_sweep / 2 + (value - m_minimum) / (m_maximum - m_minimum) * m_sweep;
 }
 
-void AngularGauge::paintInstrument(QPainter& painter)
+void AngularGauge::paintBackground(QPainter& painter)
 {
     detail::drawRoundBezel(painter, kBezelOuter, kFace);
     painter.setPen(Qt::NoPen);
@@ -195,6 +210,11 @@ void AngularGauge::paintInstrument(QPainter& painter)
         if (m_hasCurrentMin)
             marker(m_currentMin);
     }
+}
+
+void AngularGauge::paintInstrument(QPainter& painter)
+{
+    m_drawnValue = m_value;
 
     // Pointer with its shadow, then the hub over both.
     painter.save();

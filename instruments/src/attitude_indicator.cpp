@@ -170,10 +170,13 @@ void AttitudeIndicator::setAttitude(double pitchDegrees, double rollDegrees)
     update();
 }
 
-void AttitudeIndicator::paintInstrument(QPainter& painter)
+void AttitudeIndicator::paintBackground(QPainter& painter)
 {
     detail::drawRoundBezel(painter, kBezelOuter, kFace);
+}
 
+void AttitudeIndicator::paintInstrument(QPainter& painter)
+{
     QPainterPath face;
     face.addEllipse(QPointF(), kFace, kFace);
     QPainterPath ladderWindow;

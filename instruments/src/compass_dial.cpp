@@ -22,7 +22,8 @@ constexpr qreal kNumbers = 63;
 constexpr qreal kPoints = 44;
 
 // The needle, pointing up: a slim lozenge with its tip at the rose's ticks.
-constexpr std::array<QPointF, 4> kNeedleHead{{{0, -76}, {6, -8}, {0, 0}, {-6, -8}}};
+constexpr qreal kNeedleLength = 76;
+constexpr std::array<QPointF, 4> kNeedleHead{{{0, -kNeedleLength}, {6, -8}, {0, 0}, {-6, -8}}};
 constexpr std::array<QPointF, 4> kNeedleTail{{{0, 0}, {5, 8}, {0, 40}, {-5, 8}}};
 
 void drawRose(QPainter& painter)
@@ -85,25 +86,31 @@ void CompassDial::setAzimuth(double degrees)
     if (a == m_azimuth)
         return;
     m_azimuth = a;
-    update();
+    const double turn = qDegreesToRadians(std::abs(std::remainder(a - m_drawnAzimuth, 360.0)));
+    if (turn * kNeedleLength * pixelsPerUnit() >= detail::kInvisibleShift)
+        update();
 }
 
 void CompassDial::setNeedleColor(const QColor& color)
 {
-    if (!color.isValid())
+    if (!color.isValid() || color == m_needleColor)
         return;
     m_needleColor = color;
     update();
 }
 
-void CompassDial::paintInstrument(QPainter& painter)
+void CompassDial::paintBackground(QPainter& painter)
 {
     detail::drawRoundBezel(painter, kBezelOuter, kFace);
     painter.setPen(Qt::NoPen);
     painter.setBrush(style::faceBlack);
     painter.drawEllipse(QPointF(), kFace, kFace);
     drawRose(painter);
+}
 
+void CompassDial::paintInstrument(QPainter& painter)
+{
+    m_drawnAzimuth = m_azimuth;
     painter.save();
     painter.rotate(m_azimuth);
     painter.setPen(Qt::NoPen);

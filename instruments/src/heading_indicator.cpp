@@ -95,16 +95,22 @@ void HeadingIndicator::setHeading(double degrees)
     if (h == m_heading)
         return;
     m_heading = h;
-    update();
+    const double turn = qDegreesToRadians(std::abs(std::remainder(h - m_drawnHeading, 360.0)));
+    if (turn * kCardOuter * pixelsPerUnit() >= detail::kInvisibleShift)
+        update();
 }
 
-void HeadingIndicator::paintInstrument(QPainter& painter)
+void HeadingIndicator::paintBackground(QPainter& painter)
 {
     detail::drawRoundBezel(painter, kBezelOuter, kFace);
     painter.setPen(Qt::NoPen);
     painter.setBrush(style::faceBlack);
     painter.drawEllipse(QPointF(), kFace, kFace);
+}
 
+void HeadingIndicator::paintInstrument(QPainter& painter)
+{
+    m_drawnHeading = m_heading;
     painter.save();
     painter.rotate(-m_heading);
     drawCard(painter);

@@ -1,6 +1,7 @@
 #include "instruments/instrument_widget.h"
 
 #include <QEvent>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include "instruments/instrument_style.h"
@@ -21,7 +22,7 @@ void InstrumentWidget::setBackgroundColor(const QColor& color)
     if (color == m_background)
         return;
     m_background = color;
-    update();
+    invalidateBackground();
 }
 
 void InstrumentWidget::setNoData(bool noData)
@@ -48,7 +49,7 @@ void InstrumentWidget::setLogicalSize(QSizeF size)
         return;
     m_logicalSize = size;
     updateGeometry();
-    update();
+    invalidateBackground();
 }
 
 QRectF InstrumentWidget::logicalRect() const
@@ -57,17 +58,83 @@ QRectF InstrumentWidget::logicalRect() const
             m_logicalSize.height()};
 }
 
-void InstrumentWidget::paintEvent(QPaintEvent*)
+void InstrumentWidget::paintBackground(QPainter&)
 {
-    QPainter painter(this);
-    painter.fillRect(rect(), m_background.isValid() ? m_background : palette().color(QPalette::Window));
+}
+
+void InstrumentWidget::invalidateBackground()
+{
+    m_layerStale = true;
+    update();
+}
+
+qreal InstrumentWidget::pixelsPerUnit() const
+{
     if (width() <= 0 || height() <= 0)
-        return;
+        return 0;
+    return qMin(width() / m_logicalSize.width(), height() / m_logicalSize.height()) * devicePixelRatioF();
+}
+
+QColor InstrumentWidget::fillColor() const
+{
+    return m_background.isValid() ? m_background : palette().color(QPalette::Window);
+}
+
+void InstrumentWidget::setUpPainter(QPainter& painter) const
+{
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing
                            | QPainter::SmoothPixmapTransform);
     const qreal scale = qMin(width() / m_logicalSize.width(), height() / m_logicalSize.height());
     painter.translate(width() / 2.0, height() / 2.0);
     painter.scale(scale, scale);
+}
+
+const QPixmap& InstrumentWidget::staticLayer(qreal devicePixelRatio)
+{
+    // The key is checked here rather than trusted to events: a palette
+    // inherited from an ancestor or a render() into an image of another
+    // ratio must not show a stale layer.
+    const QSize pixels = (QSizeF(size()) * devicePixelRatio).toSize();
+    const QColor fill = fillColor();
+    if (!m_layerStale && m_layer.size() == pixels && m_layer.devicePixelRatio() == devicePixelRatio
+        && m_layerFill == fill && m_layerEnabled == isEnabled())
+        return m_layer;
+
+    m_layer = QPixmap(pixels);
+    m_layer.setDevicePixelRatio(devicePixelRatio);
+    m_layerFill = fill;
+    m_layerEnabled = isEnabled();
+    m_layerStale = false;
+    QPainter painter(&m_layer);
+    painter.fillRect(rect(), fill);
+    setUpPainter(painter);
+    paintBackground(painter);
+    return m_layer;
+}
+
+void InstrumentWidget::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    if (width() <= 0 || height() <= 0)
+        return;
+    // The layer is a copy at device resolution: only where it lands pixel
+    // for pixel. A printer, a picture or a scaling painter (a widget drawn
+    // into a zoomed view) get the static layer drawn afresh, as sharp as
+    // the rest.
+    const QPaintEngine* engine = painter.paintEngine();
+    const qreal ratio = engine->paintDevice()->devicePixelRatioF();
+    const QTransform toDevice = painter.deviceTransform();
+    if (engine->type() == QPaintEngine::Raster && toDevice.type() <= QTransform::TxScale
+        && qFuzzyCompare(toDevice.m11(), ratio) && qFuzzyCompare(toDevice.m22(), ratio)) {
+        painter.drawPixmap(0, 0, staticLayer(ratio));
+        setUpPainter(painter);
+    } else {
+        painter.fillRect(rect(), fillColor());
+        setUpPainter(painter);
+        painter.save();
+        paintBackground(painter);
+        painter.restore();
+    }
     paintInstrument(painter);
     if (m_noData)
         paintNoData(painter);
@@ -91,7 +158,7 @@ void InstrumentWidget::paintNoData(QPainter& painter)
 void InstrumentWidget::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::EnabledChange || event->type() == QEvent::PaletteChange)
-        update();
+        invalidateBackground();
     QWidget::changeEvent(event);
 }
 

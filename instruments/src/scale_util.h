@@ -4,6 +4,7 @@
 // as on a compass card.
 
 #include <QPointF>
+#include <QtGlobal>
 #include <QString>
 
 class QColor;
@@ -11,6 +12,12 @@ class QPainter;
 class QRectF;
 
 namespace instruments::detail {
+
+// A moving part that would shift less than this many device pixels is not
+// redrawn: the change cannot be seen, and a noisy sensor would otherwise
+// have an instrument redrawn for every reading. The value is still taken
+// and shown by the next redraw.
+inline constexpr qreal kInvisibleShift = 0.2;
 
 QPointF polar(qreal radius, qreal degrees);
 

@@ -115,7 +115,7 @@ void SevenSegmentDisplay::setLeadingZeros(bool on)
 
 void SevenSegmentDisplay::setSegmentColor(const QColor& color)
 {
-    if (!color.isValid())
+    if (!color.isValid() || color == m_segmentColor)
         return;
     m_segmentColor = color;
     update();
@@ -169,13 +169,18 @@ void SevenSegmentDisplay::rebuildText()
     }
 }
 
-void SevenSegmentDisplay::paintInstrument(QPainter& painter)
+void SevenSegmentDisplay::paintBackground(QPainter& painter)
 {
     const QRectF outer = logicalRect();
     detail::drawRectBezel(painter, outer, kBezel, 5);
     painter.setPen(Qt::NoPen);
     painter.setBrush(style::segmentBackground);
     painter.drawRoundedRect(outer.adjusted(kBezel, kBezel, -kBezel, -kBezel), 3, 3);
+}
+
+void SevenSegmentDisplay::paintInstrument(QPainter& painter)
+{
+    const QRectF outer = logicalRect();
 
     QColor unlit = m_segmentColor;
     unlit.setAlpha(26);

@@ -32,12 +32,14 @@ void SlidingScale::setValue(double value)
     if (!std::isfinite(value) || value == m_value)
         return;
     m_value = value;
-    update();
+    const double shift = std::abs(value - m_drawnValue) / m_span * kTape.height();
+    if (shift * pixelsPerUnit() >= detail::kInvisibleShift)
+        update();
 }
 
 void SlidingScale::setSpan(double span)
 {
-    if (!std::isfinite(span) || !(span > 0))
+    if (!std::isfinite(span) || !(span > 0) || span == m_span)
         return;
     m_span = span;
     update();
@@ -45,19 +47,21 @@ void SlidingScale::setSpan(double span)
 
 void SlidingScale::setTitle(const QString& title)
 {
+    if (title == m_title)
+        return;
     m_title = title;
-    update();
+    invalidateBackground();
 }
 
 void SlidingScale::setPointerColor(const QColor& color)
 {
-    if (!color.isValid())
+    if (!color.isValid() || color == m_pointerColor)
         return;
     m_pointerColor = color;
     update();
 }
 
-void SlidingScale::paintInstrument(QPainter& painter)
+void SlidingScale::paintBackground(QPainter& painter)
 {
     const QRectF outer = logicalRect();
     detail::drawRectBezel(painter, outer, kBezel, 8);
@@ -69,7 +73,7 @@ void SlidingScale::paintInstrument(QPainter& painter)
     painter.setFont(style::font(style::FontRole::Caption, 15));
     detail::drawCentredText(painter, QPointF(0, kTitleY), m_title);
 
-    // The tape, lit like a drum from the front.
+    // The tape, lit like a drum from the front; its marks slide over it.
     painter.save();
     painter.setClipRect(kTape);
     QLinearGradient drum(kTape.left(), 0, kTape.right(), 0);
@@ -77,7 +81,15 @@ void SlidingScale::paintInstrument(QPainter& painter)
     drum.setColorAt(0.45, style::tapeLight);
     drum.setColorAt(1, style::tapeDark);
     painter.fillRect(kTape, drum);
+    painter.restore();
+}
 
+void SlidingScale::paintInstrument(QPainter& painter)
+{
+    m_drawnValue = m_value;
+
+    painter.save();
+    painter.setClipRect(kTape);
     const double unitsPerPixel = m_span / kTape.height();
     const double major = detail::niceStep(m_span, 5);
     const double minor = major / detail::minorDivisions(major);

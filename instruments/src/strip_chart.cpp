@@ -189,10 +189,11 @@ bool StripChart::addPoint(int channel, double x, double value)
 {
     if (!validChannel(channel) || !std::isfinite(x) || !std::isfinite(value))
         return false;
-    auto& points = m_channels[static_cast<size_t>(channel)].points;
-    points.emplace_back(x, value);
-    while (points.size() > static_cast<size_t>(m_windowSize))
-        points.pop_front();
+    Channel& ch = m_channels[static_cast<size_t>(channel)];
+    ch.points.emplace_back(x, value);
+    while (ch.points.size() > static_cast<size_t>(m_windowSize))
+        ch.points.pop_front();
+    ch.seriesStale = true;
     scheduleRefresh();
     return true;
 }
@@ -269,8 +270,11 @@ void StripChart::setWindowSize(int points)
 {
     m_windowSize = std::clamp(points, kMinWindowSize, kMaxWindowSize);
     for (Channel& ch : m_channels) {
+        if (ch.points.size() <= static_cast<size_t>(m_windowSize))
+            continue;
         while (ch.points.size() > static_cast<size_t>(m_windowSize))
             ch.points.pop_front();
+        ch.seriesStale = true;
     }
     scheduleRefresh();
 }
@@ -280,6 +284,7 @@ void StripChart::clear()
     for (Channel& ch : m_channels) {
         ch.points.clear();
         ch.points.shrink_to_fit();
+        ch.seriesStale = true;
     }
     m_refreshTimer->stop();
     refresh();
@@ -303,9 +308,22 @@ void StripChart::scheduleRefresh()
 
 void StripChart::refresh()
 {
-    for (Channel& ch : m_channels)
-        ch.series->replace(QList<QPointF>(ch.points.begin(), ch.points.end()));
+    // A series lays out its whole line (and strokes its outline) each time
+    // its points or the axis' range change. The new points go in after the
+    // new range, and the old ones leave before it, so that a scroll costs
+    // one layout per series and not two; a series that has not changed
+    // only follows the range.
+    for (Channel& ch : m_channels) {
+        if (ch.seriesStale && ch.series->count() > 0)
+            ch.series->clear();
+    }
     updateTimeAxis();
+    for (Channel& ch : m_channels) {
+        if (!ch.seriesStale)
+            continue;
+        ch.series->replace(QList<QPointF>(ch.points.begin(), ch.points.end()));
+        ch.seriesStale = false;
+    }
 }
 
 void StripChart::updateValueAxis()

@@ -1,5 +1,7 @@
 // Rendering: every instrument paints its whole area at any size without a
-// warning, and the moving parts visibly move.
+// warning, the moving parts visibly move, what is drawn once and kept is
+// drawn again when what it shows changes, and a change too small to see
+// does not redraw.
 
 #include "instruments/angular_gauge.h"
 #include "instruments/attitude_indicator.h"
@@ -112,6 +114,52 @@ Factory factoryFor(const QString& name)
     return [] { return std::make_unique<ConsolePanel>(); };
 }
 
+// A change to what an instrument's kept static layer shows (or to what it
+// was drawn for), applied to a widget. Returns the size to render at next.
+QSize applyChange(QWidget& widget, const QString& change)
+{
+    auto& instrument = static_cast<InstrumentWidget&>(widget);
+    if (change == QLatin1String("resize"))
+        return {260, 180};
+    if (change == QLatin1String("palette")) {
+        QPalette p = widget.palette();
+        p.setColor(QPalette::Window, QColor(20, 160, 60));
+        widget.setPalette(p);
+    } else if (change == QLatin1String("parent palette")) {
+        // Inherited: the widget's own palette is not set.
+        QPalette p = widget.parentWidget()->palette();
+        p.setColor(QPalette::Window, QColor(20, 160, 60));
+        widget.parentWidget()->setPalette(p);
+    } else if (change == QLatin1String("disabled")) {
+        // A disabled widget takes its colours from the disabled group.
+        QPalette p = widget.palette();
+        p.setColor(QPalette::Disabled, QPalette::Window, QColor(160, 20, 160));
+        widget.setPalette(p);
+        return {200, 200}; // the palette alone changes nothing yet
+    } else if (change == QLatin1String("background")) {
+        instrument.setBackgroundColor(QColor(30, 60, 200));
+    } else if (change == QLatin1String("title")) {
+        if (auto* g = qobject_cast<AngularGauge*>(&widget))
+            g->setTitle(QStringLiteral("Bank"));
+        else
+            qobject_cast<SlidingScale*>(&widget)->setTitle(QStringLiteral("Nose"));
+    } else if (change == QLatin1String("units")) {
+        qobject_cast<AngularGauge*>(&widget)->setUnits(QStringLiteral("Mils"));
+    } else if (change == QLatin1String("range")) {
+        qobject_cast<AngularGauge*>(&widget)->setRange(-180, 180);
+    } else if (change == QLatin1String("sweep")) {
+        qobject_cast<AngularGauge*>(&widget)->setSweep(300);
+    } else if (change == QLatin1String("marker")) {
+        qobject_cast<AngularGauge*>(&widget)->setCurrentMax(60);
+    } else if (change == QLatin1String("markers hidden")) {
+        qobject_cast<AngularGauge*>(&widget)->setMarkersVisible(false);
+    } else if (change == QLatin1String("digit count")) {
+        qobject_cast<SevenSegmentDisplay*>(&widget)->setDigitCount(5);
+    }
+    return {200, 200};
+}
+
+
 } // namespace
 
 class InstrumentRenderTest : public QObject {
@@ -130,6 +178,10 @@ private slots:
     void needlesMove();
     void tapeSlides();
     void segmentsLight();
+    void staticLayerFollowsChanges_data();
+    void staticLayerFollowsChanges();
+    void changeTooSmallToSeeWaits_data();
+    void changeTooSmallToSeeWaits();
 };
 
 void InstrumentRenderTest::init()
@@ -339,6 +391,132 @@ void InstrumentRenderTest::segmentsLight()
     };
     QVERIFY(lit(ones) > 0);
     QVERIFY(lit(eights) > 2 * lit(ones));
+}
+
+void InstrumentRenderTest::staticLayerFollowsChanges_data()
+{
+    QTest::addColumn<QString>("instrument");
+    QTest::addColumn<QString>("change");
+    const QString all[] = {QStringLiteral("heading"), QStringLiteral("attitude"), QStringLiteral("gauge"),
+                           QStringLiteral("sliding scale"), QStringLiteral("compass dial"),
+                           QStringLiteral("seven segment")};
+    for (const QString& name : all) {
+        for (const char* change : {"resize", "palette", "parent palette", "disabled", "background"})
+            QTest::addRow("%s: %s", qPrintable(name), change) << name << QString::fromLatin1(change);
+    }
+    for (const char* change : {"title", "units", "range", "sweep", "marker", "markers hidden"})
+        QTest::addRow("gauge: %s", change) << QStringLiteral("gauge") << QString::fromLatin1(change);
+    QTest::newRow("sliding scale: title") << QStringLiteral("sliding scale") << QStringLiteral("title");
+    QTest::newRow("seven segment: digit count") << QStringLiteral("seven segment") << QStringLiteral("digit count");
+}
+
+void InstrumentRenderTest::staticLayerFollowsChanges()
+{
+    QFETCH(QString, instrument);
+    QFETCH(QString, change);
+    const Factory make = factoryFor(instrument);
+    auto fresh = [&] {
+        auto parent = std::make_unique<QWidget>();
+        make().release()->setParent(parent.get());
+        return parent;
+    };
+    auto instrumentIn = [](QWidget& parent) { return parent.findChild<InstrumentWidget*>(); };
+
+    // One that has drawn (and kept) its static layer before the change...
+    auto used = fresh();
+    const QImage before = render(*instrumentIn(*used), {200, 200});
+    const QSize size = applyChange(*instrumentIn(*used), change);
+    if (change == QLatin1String("disabled"))
+        instrumentIn(*used)->setEnabled(false);
+    const QImage after = render(*instrumentIn(*used), size);
+
+    // ...must look like one that meets the change first.
+    auto unused = fresh();
+    applyChange(*instrumentIn(*unused), change);
+    if (change == QLatin1String("disabled"))
+        instrumentIn(*unused)->setEnabled(false);
+    const QImage expected = render(*instrumentIn(*unused), size);
+
+    QVERIFY2(after != before, "the change should show");
+    QCOMPARE(after, expected);
+}
+
+void InstrumentRenderTest::changeTooSmallToSeeWaits_data()
+{
+    QTest::addColumn<QString>("instrument");
+    // A step that moves the part by about a twentieth of a pixel at one
+    // pixel per logical unit.
+    QTest::addColumn<double>("step");
+    QTest::newRow("gauge") << QStringLiteral("gauge") << 0.01;           // 2.7 deg per unit, 79 long
+    QTest::newRow("compass dial") << QStringLiteral("compass dial") << 0.03; // 76 long
+    QTest::newRow("heading") << QStringLiteral("heading") << 0.03;       // card 84 across
+    QTest::newRow("sliding scale") << QStringLiteral("sliding scale") << 0.01; // 50 units over 194
+}
+
+void InstrumentRenderTest::changeTooSmallToSeeWaits()
+{
+    QFETCH(QString, instrument);
+    QFETCH(double, step);
+    std::unique_ptr<InstrumentWidget> widget;
+    std::function<void(double)> set;
+    std::function<double()> held;
+    if (instrument == QLatin1String("gauge")) {
+        auto* g = new AngularGauge;
+        set = [g](double v) { g->setValue(v); };
+        held = [g] { return g->value(); };
+        widget.reset(g);
+    } else if (instrument == QLatin1String("compass dial")) {
+        auto* d = new CompassDial;
+        set = [d](double v) { d->setAzimuth(v); };
+        held = [d] { return d->azimuth(); };
+        widget.reset(d);
+    } else if (instrument == QLatin1String("heading")) {
+        auto* h = new HeadingIndicator;
+        set = [h](double v) { h->setHeading(v); };
+        held = [h] { return h->heading(); };
+        widget.reset(h);
+    } else {
+        auto* s = new SlidingScale;
+        set = [s](double v) { s->setValue(v); };
+        held = [s] { return s->value(); };
+        widget.reset(s);
+    }
+    widget->resize(widget->logicalSize().toSize()); // a pixel per unit
+    set(40);
+    widget->show();
+    QVERIFY(QTest::qWaitForWindowExposed(widget.get()));
+    int paints = 0;
+    struct PaintCounter : QObject {
+        int* count;
+        explicit PaintCounter(int* c) : count(c) {}
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint)
+                ++*count;
+            return false;
+        }
+    } counter(&paints);
+    widget->installEventFilter(&counter);
+    QCoreApplication::sendPostedEvents();
+    paints = 0;
+
+    // One small step is taken but not drawn.
+    set(40 + step);
+    QCOMPARE(held(), 40 + step);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(paints, 0);
+
+    // Small steps that add up to a visible move are drawn: the test is
+    // against what was drawn, not against the previous value.
+    int steps = 1;
+    while (paints == 0 && steps < 100) {
+        ++steps;
+        set(40 + steps * step);
+        QCoreApplication::sendPostedEvents();
+    }
+    QCOMPARE(paints, 1);
+    // Drawn by the time the part has moved half a pixel.
+    QVERIFY2(steps > 2 && steps <= 10, qPrintable(QStringLiteral("drawn after %1 steps").arg(steps)));
 }
 
 QTEST_MAIN(InstrumentRenderTest)

@@ -42,6 +42,7 @@ private slots:
     void badPointsAreRefused();
     void windowStaysBoundedForAnHour();
     void windowSizeChanges();
+    void seriesFollowThePoints();
     void timeAxisSpansTheWindow();
     void showAndHide();
     void clearKeepsSettings();
@@ -147,6 +148,32 @@ void StripChartTest::windowSizeChanges()
     QCOMPARE(chart.pointCount(1), StripChart::kMinWindowSize);
     chart.setWindowSize(std::numeric_limits<int>::max());
     QCOMPARE(chart.windowSize(), StripChart::kMaxWindowSize);
+}
+
+void StripChartTest::seriesFollowThePoints()
+{
+    // Only channels with new points are handed to their series again; the
+    // others must still show what they keep, whatever else changed.
+    StripChart chart;
+    chart.setWindowSize(10);
+    for (int i = 0; i < 6; ++i) {
+        chart.addPoint(0, i, i);
+        chart.addPoint(1, i, -i);
+    }
+    QTRY_COMPARE(seriesOf(chart, 0)->points(), chart.points(0));
+    QCOMPARE(seriesOf(chart, 1)->points(), chart.points(1));
+
+    for (int i = 6; i < 14; ++i)
+        chart.addPoint(0, i, i); // channel 0 scrolls, channel 1 stands
+    QTRY_COMPARE(seriesOf(chart, 0)->points(), chart.points(0));
+    QCOMPARE(seriesOf(chart, 0)->count(), 10);
+    QCOMPARE(seriesOf(chart, 1)->points(), chart.points(1));
+
+    chart.setWindowSize(4); // drops the oldest of both
+    QTRY_COMPARE(seriesOf(chart, 1)->points(), chart.points(1));
+    QCOMPARE(seriesOf(chart, 1)->count(), 4);
+    QCOMPARE(seriesOf(chart, 0)->points(), chart.points(0));
+    QCOMPARE(seriesOf(chart, 0)->points().constFirst(), QPointF(10, 10));
 }
 
 void StripChartTest::timeAxisSpansTheWindow()

@@ -55,6 +55,7 @@ public slots:
     void setCurrentMin(double value);
 
 protected:
+    void paintBackground(QPainter& painter) override;
     void paintInstrument(QPainter& painter) override;
 
 private:
@@ -65,6 +66,7 @@ private:
     double m_maximum = 100;
     double m_sweep = 270;
     double m_value = 0;
+    double m_drawnValue = 0; // where the pointer was last drawn
     double m_currentMax = 100;
     double m_currentMin = 0;
     bool m_hasCurrentMax = false;

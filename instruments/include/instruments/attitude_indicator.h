@@ -41,6 +41,7 @@ public slots:
     void setAttitude(double pitchDegrees, double rollDegrees);
 
 protected:
+    void paintBackground(QPainter& painter) override;
     void paintInstrument(QPainter& painter) override;
 
 private:

@@ -25,10 +25,12 @@ public slots:
     void setAzimuth(double degrees);
 
 protected:
+    void paintBackground(QPainter& painter) override;
     void paintInstrument(QPainter& painter) override;
 
 private:
     double m_azimuth = 0;
+    double m_drawnAzimuth = 0; // where the needle was last drawn
     QColor m_needleColor;
 };
 

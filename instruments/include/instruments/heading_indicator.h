@@ -24,10 +24,12 @@ public slots:
     void setHeading(double degrees);
 
 protected:
+    void paintBackground(QPainter& painter) override;
     void paintInstrument(QPainter& painter) override;
 
 private:
     double m_heading = 0;
+    double m_drawnHeading = 0; // where the card was last drawn
 };
 
 } // namespace instruments

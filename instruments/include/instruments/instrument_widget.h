@@ -3,8 +3,14 @@
 // logical coordinate space, centred on the origin, which paintEvent scales
 // uniformly to the widget's smaller side. The instruments are thus crisp at
 // any size and keep their proportions when a window scales them.
+//
+// What never moves (bezel, face, scale, captions) is drawn once into a
+// pixmap of the widget's size and device pixel ratio, and each update only
+// copies it and draws the moving parts over it: at 20 updates a second the
+// static layer, with its gradients and text, is most of the drawing.
 
 #include <QColor>
+#include <QPixmap>
 #include <QSizeF>
 #include <QWidget>
 
@@ -42,19 +48,42 @@ protected:
     // The logical rectangle, centred on the origin.
     QRectF logicalRect() const;
 
-    // Draws the instrument in logical coordinates (origin at the centre).
-    // The painter is antialiased and already scaled.
+    // Draws the static layer in logical coordinates (origin at the centre),
+    // over the background colour; the painter is antialiased and already
+    // scaled. Called only when the layer is rebuilt: after a change of size,
+    // device pixel ratio, background or palette colour or enabled state, and
+    // after invalidateBackground(). Draws nothing by default.
+    virtual void paintBackground(QPainter& painter);
+
+    // Draws the moving parts over the static layer, in the same coordinates.
     virtual void paintInstrument(QPainter& painter) = 0;
+
+    // What paintBackground() draws has changed: the layer is rebuilt on
+    // the next paint, which this schedules.
+    void invalidateBackground();
+
+    // Device pixels per logical unit at the widget's present size; 0 while
+    // the widget has no area.
+    qreal pixelsPerUnit() const;
 
     void paintEvent(QPaintEvent* event) final;
     void changeEvent(QEvent* event) override;
 
 private:
     void paintNoData(QPainter& painter);
+    QColor fillColor() const;
+    void setUpPainter(QPainter& painter) const;
+    const QPixmap& staticLayer(qreal devicePixelRatio);
 
     QSizeF m_logicalSize;
     QColor m_background;
     bool m_noData = false;
+
+    // The static layer and what it was drawn for.
+    QPixmap m_layer;
+    QColor m_layerFill;
+    bool m_layerEnabled = true;
+    bool m_layerStale = true;
 };
 
 } // namespace instruments

@@ -51,6 +51,7 @@ public slots:
     void setValue(double value);
 
 protected:
+    void paintBackground(QPainter& painter) override;
     void paintInstrument(QPainter& painter) override;
 
 private:

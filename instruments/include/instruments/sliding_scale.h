@@ -35,10 +35,12 @@ public slots:
     void setValue(double value);
 
 protected:
+    void paintBackground(QPainter& painter) override;
     void paintInstrument(QPainter& painter) override;
 
 private:
     double m_value = 0;
+    double m_drawnValue = 0; // where the tape was last drawn
     double m_span = 50;
     QString m_title;
     QColor m_pointerColor;

@@ -106,6 +106,7 @@ private:
         bool visible = true;
         std::deque<QPointF> points;
         QLineSeries* series = nullptr;
+        bool seriesStale = false; // `points` have changed since the series took them
     };
 
     bool validChannel(int channel) const { return channel >= 0 && channel < kChannelCount; }

@@ -95,6 +95,7 @@ public:
     CompassLink& operator=(const CompassLink&) = delete;
 
     UnitSlot& unit(int index) { return m_d.units.at(static_cast<std::size_t>(index)); }
+    int unitCount() const { return static_cast<int>(m_d.units.size()); }
     LinkHost& host() { return m_d.host; }
 
     // ---- the holder (frmHiddenCompass)

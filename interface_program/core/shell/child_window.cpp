@@ -60,6 +60,17 @@ void ChildWindow::load(QMdiSubWindow* sub)
     onLoad();
 }
 
+void ChildWindow::showLoaded()
+{
+    // A window loaded hidden early (the logs, before the main window had its
+    // size) is centred when first shown, unless it has a place of its own.
+    if (!m_shown && !readPlacement(m_frame.config(), m_spec.bit))
+        restoreDefaultPlacement();
+    m_shown = true;
+    if (m_sub)
+        m_sub->show();
+}
+
 void ChildWindow::restoreDefaultPlacement()
 {
     if (!m_sub || !m_sub->mdiArea())
@@ -239,10 +250,10 @@ ChildWindow* ChildWindows::open(ChildKind kind)
         QMdiSubWindow* sub = a->addSubWindow(w);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         w->load(sub);
-        sub->show();
+        w->showLoaded();
         m_program.popBusyCursor();
     } else if (w->subWindow()->isHidden()) {
-        w->subWindow()->show();
+        w->showLoaded();
     }
     a->setActiveSubWindow(w->subWindow());
     if (w->subWindow()->isMinimized())

@@ -57,6 +57,9 @@ public:
     // The main window's command states changed (RefreshCommandStates).
     virtual void commandStatesChanged(const CommandStates&) {}
 
+    // Shows a loaded window (one loaded hidden is centred the first time).
+    void showLoaded();
+
     // Unloads a window that hides on close (at shutdown).
     void closeForGood();
 
@@ -96,6 +99,7 @@ private:
     bool m_unloaded = false;
     bool m_hidesOnClose = false;
     bool m_closingForGood = false;
+    bool m_shown = false;
 };
 
 // Who builds each child window, and the ones now open.

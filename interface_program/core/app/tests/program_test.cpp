@@ -3,6 +3,7 @@
 // window's commands and availability rules, placement and the notices.
 
 #include <QAction>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +26,7 @@
 #include "platform/registry.h"
 #include "core/shell/about_dialog.h"
 #include "core/shell/child_window.h"
+#include "core/shell/log_window.h"
 #include "core/shell/main_window.h"
 #include "core/shell/notice_window.h"
 
@@ -69,6 +71,8 @@ private slots:
     void elevenNumberPlacementIgnored();
     void exclusionMessages();
     void everyChildWindowOpens();
+    void logWindowsCollectFromTheStart();
+    void unsavedOptionsKeepTheProgramOpen();
     void restoreDefaultSizeOfChild();
     void extendedSettingsVisibility_data();
     void extendedSettingsVisibility();
@@ -454,8 +458,10 @@ void ProgramTest::everyChildWindowOpens()
     Program& p = f.make();
     QCOMPARE(p.start(), Program::StartResult::Running);
     // The windows still to come say so.
-    const std::set<ChildKind> built{ChildKind::LiveDisplay, ChildKind::NmeaMonitor, ChildKind::Tune,
+    const std::set<ChildKind> built{ChildKind::LiveDisplay, ChildKind::NmeaMonitor, ChildKind::CaptureOptions,
+                                    ChildKind::CommLog,     ChildKind::TuneLog,     ChildKind::Tune,
                                     ChildKind::Extended};
+    const std::set<ChildKind> hides{ChildKind::CommLog, ChildKind::TuneLog};
     for (const ChildSpec& child : kChildSpecs) {
         QVERIFY(p.children().hasBuilder(child.kind));  // every window is in the one table
         ChildWindow* w = p.children().open(child.kind);
@@ -468,8 +474,53 @@ void ProgramTest::everyChildWindowOpens()
             QCOMPARE(note->text(), QString("This window is not available yet in this version of the program."));
         test::shoot(p.mainWindow(), QString("child-%1").arg(child.bit));
         w->subWindow()->close();
-        QVERIFY(!p.state().windows.has(child.bit));
+        // The log windows only hide: they go on collecting lines.
+        QCOMPARE(p.state().windows.has(child.bit), hides.count(child.kind) == 1);
+        QCOMPARE(p.children().find(child.kind) != nullptr, hides.count(child.kind) == 1);
     }
+}
+
+void ProgramTest::logWindowsCollectFromTheStart()
+{
+    ProgramFixture f(kConnectedIni);
+    Program& p = f.make();
+    QCOMPARE(p.start(), Program::StartResult::Running);
+    auto* log = qobject_cast<LogWindow*>(p.children().find(ChildKind::CommLog));
+    QVERIFY(log);
+    QVERIFY(log->subWindow()->isHidden());
+    QVERIFY(p.state().windows.has(kWinCommLog) && p.state().windows.has(kWinTuneLog));
+    // The start-up's exchange with the compass is there, read back or added.
+    QVERIFY(log->lineCount() > 3);
+    QCOMPARE(log->model().index(0).data().toString().left(4), QString("=== "));
+    const std::size_t before = log->lineCount();
+    p.commLog().write("after start");
+    QCOMPARE(log->lineCount(), before + 1);
+    QVERIFY(p.children().find(ChildKind::TuneLog)->subWindow()->isHidden());
+    // View Log shows what was collected.
+    p.mainWindow()->menuAction(Command::ViewLog)->trigger();
+    QVERIFY(log->subWindow()->isVisible());
+    QCOMPARE(log->model().index(static_cast<int>(before)).data().toString(), QString("after start"));
+}
+
+void ProgramTest::unsavedOptionsKeepTheProgramOpen()
+{
+    ProgramFixture f(kConnectedIni);
+    Program& p = f.make();
+    QCOMPARE(p.start(), Program::StartResult::Running);
+    ChildWindow* options = p.children().open(ChildKind::CaptureOptions);
+    auto* series = options->findChild<QLineEdit*>("HDG_series");
+    series->setText("");
+    QTest::keyClicks(series, "3");
+    f.boxes.clear();
+    f.boxes.answer(MessageAnswer::Cancel);
+    p.mainWindow()->close();
+    QCOMPARE(f.boxes.last().text, std::string("Do you wish to save the current changes?"));
+    QVERIFY(!p.shuttingDown());
+    QVERIFY(p.state().windows.has(kWinMain) && p.state().windows.has(kWinCaptureOptions));
+    f.boxes.answer(MessageAnswer::Yes);
+    p.mainWindow()->close();
+    QVERIFY(p.shuttingDown());
+    QCOMPARE(p.config().read("Capture", "HDG").substr(0, 10), std::string("0,0,0,3,1,"));
 }
 
 void ProgramTest::restoreDefaultSizeOfChild()
@@ -698,11 +749,12 @@ void ProgramTest::fontScalingFollowsTheWindow()
     ProgramFixture f(kConnectedIni);
     Program& p = f.make();
     QCOMPARE(p.start(), Program::StartResult::Running);
-    ChildWindow* w = p.children().open(ChildKind::CaptureOptions);
+    ChildWindow* w = p.children().open(ChildKind::NmeaMonitor);
     QVERIFY(w);
-    auto* note = w->findChild<QLabel*>("notAvailable");
+    auto* note = w->findChild<QLabel*>("HDG_rate");
     const double atDefault = note->font().pointSizeF();
-    QVERIFY(std::abs(atDefault - 300 / 32.30769) < 0.2);  // the reference is 300 twips high at the default size
+    // At the default size the monitor takes the program's own font, or a smaller one that fits.
+    QVERIFY(atDefault > 5 && atDefault < QApplication::font().pointSizeF() + 0.2);
     const QSize size = w->defaultSize();
     w->subWindow()->resize(size.width(), size.height() * 2);
     QVERIFY(std::abs(note->font().pointSizeF() - 2 * atDefault) < 0.2);

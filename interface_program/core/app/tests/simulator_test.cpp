@@ -7,13 +7,18 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <QElapsedTimer>
+
 #include <atomic>
+#include <cmath>
 #include <thread>
 
 #include "core/testing/program_fixture.h"
+#include "instruments/heading_indicator.h"
 #include "tarsel/loader.h"
 #include "tarsel_sim/compass_simulator.h"
 #include "core/shell/about_dialog.h"
+#include "core/shell/child_window.h"
 #include "core/shell/main_window.h"
 #include "core/shell/notice_window.h"
 
@@ -63,6 +68,7 @@ private slots:
     void simulatorStoppedFallsBackToTheDialog();
     void operatingModeWrites();
     void aboutBoxReadsTheRegistration();
+    void liveDisplayFollowsTheTurningCompass();
 };
 
 void SimulatorTest::silentConnection()
@@ -189,6 +195,57 @@ void SimulatorTest::aboutBoxReadsTheRegistration()
     AboutDialog about(p, p.mainWindow());
     QCOMPARE(about.controlVersionText(), QString("2.5  OCX Version:"));
     QVERIFY(p.state().windows.has(kWinAbout));
+}
+
+void SimulatorTest::liveDisplayFollowsTheTurningCompass()
+{
+    SimFixture f("[Application]\nPort=3\nBaudIndex=4\n");
+    f.sim.setNoise({0, 0});
+    // 6° a second: the compass turns 1.2° between two HPR sentences at 300 a minute.
+    constexpr double kDegreesPerSecond = 6;
+    constexpr double kTurnPerUpdate = kDegreesPerSecond * 0.2;
+    f.sim.setMotion(tarsel_sim::MotionScript::rotate(kDegreesPerSecond));
+    QVERIFY(f.startSimulator());
+    Program& p = f.make();
+    QCOMPARE(p.start(), Program::StartResult::Running);
+    ChildWindow* live = p.children().open(ChildKind::LiveDisplay);
+    ChildWindow* monitor = p.children().open(ChildKind::NmeaMonitor);
+    QVERIFY(live && monitor);
+    QCOMPARE(p.currentUnit().state.rate(NmeaType::HPR), 300L);
+    QCOMPARE(monitor->findChild<QLabel*>("HPR_rate")->text(), QString("300"));
+    auto* value = live->findChild<QLabel*>("headingValue");
+    QTRY_VERIFY_WITH_TIMEOUT(!value->text().isEmpty(), 5000);
+
+    // Each new heading shown lags the compass by at most one update, plus
+    // the time the test takes to notice (it looks every 5 ms).
+    int seen = 0;
+    QString shownBefore = value->text();
+    QElapsedTimer clock;
+    clock.start();
+    while (seen < 10 && clock.elapsed() < 10000) {
+        QTest::qWait(5);
+        if (value->text() == shownBefore)
+            continue;
+        shownBefore = value->text();
+        const double truth = f.sim.attitude().heading;
+        const double lag = std::fmod(truth - shownBefore.toDouble() + 540.0, 360.0) - 180.0;
+        QVERIFY2(lag > -0.15 && lag < kTurnPerUpdate + kDegreesPerSecond * 0.1,
+                 qPrintable(QString("shown %1, compass at %2").arg(shownBefore).arg(truth)));
+        ++seen;
+    }
+    QCOMPARE(seen, 10);
+    // The monitor's HPR panel follows too (every second sentence at this rate).
+    const double panel = monitor->findChild<QLineEdit*>("HPR_0")->text().toDouble();
+    const double lag = std::fmod(f.sim.attitude().heading - panel + 540.0, 360.0) - 180.0;
+    QVERIFY2(lag > -0.15 && lag < 2 * kTurnPerUpdate + kDegreesPerSecond * 0.1, qPrintable(QString::number(lag)));
+    test::shoot(p.mainWindow(), "sim-live-display");
+
+    // The compass gone: the windows stay, and say there is no data.
+    f.sim.stop();
+    auto* indicator = live->findChild<instruments::HeadingIndicator*>("headingIndicator");
+    QTRY_VERIFY_WITH_TIMEOUT(indicator->noData(), 5000);
+    QCOMPARE(value->palette().color(QPalette::WindowText), QColor(128, 128, 128));
+    QVERIFY(p.state().windows.has(kWinLiveDisplay) && p.state().windows.has(kWinNmeaMonitor));
 }
 
 QTEST_MAIN(SimulatorTest)

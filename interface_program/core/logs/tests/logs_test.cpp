@@ -6,6 +6,7 @@
 
 #include "core/config/config_file.h"
 #include "core/logs/log_files.h"
+#include "core/logs/log_lines.h"
 #include "core/testing/test_files.h"
 #include "platform/clock.h"
 #include "test_home.h"
@@ -154,6 +155,54 @@ TEST_F(LogTest, TuneLogHandsOverAtItsSizeLimit)
     log.write("Output Mode", "Run", "Stop", when, "", false);
     EXPECT_EQ(readFile(m_logDir / "Tune1.log").rfind(headingLine, 0), 0u);
     EXPECT_EQ(readFile(m_logDir / "Tune1.log").find(headingLine, 1), std::string::npos);
+}
+
+
+TEST(LogLines, TheLine5441RemovesTheFirst)
+{
+    LogLines lines;
+    std::vector<std::string> batch;
+    for (int i = 1; i <= 5440; ++i)
+        batch.push_back("line " + std::to_string(i));
+    EXPECT_EQ(lines.add(batch), 0u);
+    EXPECT_EQ(lines.size(), 5440u);
+    EXPECT_EQ(lines.add({"line 5441"}), 1u);
+    EXPECT_EQ(lines.size(), 5440u);
+    EXPECT_EQ(lines.at(0), "line 2");
+    EXPECT_EQ(lines.at(5439), "line 5441");
+
+    LogLines three(3);
+    EXPECT_EQ(three.add({"a", "b", "c", "d", "e"}), 2u) << "a batch longer than the list keeps its newest";
+    EXPECT_EQ(three.at(0), "c");
+    EXPECT_EQ(three.at(2), "e");
+}
+
+TEST(LogLines, ReadsTheTailOfAFile)
+{
+    testkit::ScopedTestHome home;
+    const fs::path file = home.root() / "Vantor32-1.log";
+    std::string text;
+    for (int i = 1; i <= 20000; ++i)
+        text += "Rx:\t$HCHDG," + std::to_string(i) + ",,,,*00\r\n";
+    text += "\r\nlast without an end";
+    writeFile(file, text);
+
+    const std::vector<std::string> tail = readLastLines(file, 5440);
+    ASSERT_EQ(tail.size(), 5440u);
+    EXPECT_EQ(tail.back(), "last without an end");
+    EXPECT_EQ(tail[tail.size() - 2], "") << "an empty line stays a line";
+    EXPECT_EQ(tail.front(), "Rx:\t$HCHDG,14563,,,,*00");
+
+    writeFile(file, "=== 3/5/24 ===\r\nSend:\t#X?\r\n");
+    EXPECT_EQ(readLastLines(file, 5440), (std::vector<std::string>{"=== 3/5/24 ===", "Send:\t#X?"}));
+
+    std::string error;
+    EXPECT_TRUE(readLastLines(home.root() / "missing.log", 10, &error).empty());
+    EXPECT_FALSE(error.empty());
+    // A directory where the file should be reads as nothing (it used to be read forever).
+    error.clear();
+    EXPECT_TRUE(readLastLines(home.root(), 10, &error).empty());
+    EXPECT_FALSE(error.empty());
 }
 
 }  // namespace

@@ -154,6 +154,22 @@ std::optional<OptionsFailure> OptionsModel::apply(bool capturing, bool calibrati
     return std::nullopt;
 }
 
+void OptionsModel::entriesChanged()
+{
+    const OptionsValues now = fromEntries();
+    for (std::size_t i = 0; i < now.rows.size(); ++i) {
+        OptionsValues::Row& shownRow = shown.rows[i];
+        const OptionsValues::Row& was = m_stored.rows[i];
+        if (shownRow.append == was.append)
+            shownRow.append = now.rows[i].append;
+        if (shownRow.series == was.series)
+            shownRow.series = now.rows[i].series;
+        if (shownRow.file == was.file)
+            shownRow.file = now.rows[i].file;
+    }
+    m_stored.rows = now.rows;
+}
+
 std::string OptionsModel::reformatNumber(const std::string& text)
 {
     if (trimView(text).empty() || !isNumeric(text))

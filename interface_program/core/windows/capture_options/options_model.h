@@ -81,6 +81,10 @@ public:
     std::optional<OptionsFailure> validate(bool capturing, bool calibrating) const;
     std::optional<OptionsFailure> apply(bool capturing, bool calibrating);
 
+    // The capture entries were changed elsewhere: the rows remember them,
+    // and a row input not being edited here shows them.
+    void entriesChanged();
+
     // "0": a whole number; other text is left as it is.
     static std::string reformatNumber(const std::string& text);
 

@@ -1,5 +1,7 @@
 #include "core/windows/monitor/monitor_model.h"
 
+#include <algorithm>
+
 #include <cstdio>
 
 #include "core/link/compass_link.h"
@@ -59,7 +61,10 @@ void ArrivalMeter::forget(std::int64_t nowMs)
 long ArrivalMeter::perMinute(std::int64_t nowMs)
 {
     forget(nowMs);
-    return static_cast<long>(m_times.size()) * (60'000 / kWindowMs);
+    // Over less than two seconds one sentence more or less is too much.
+    const std::int64_t span =
+        m_start ? std::clamp<std::int64_t>(nowMs - *m_start, 2'000, kWindowMs) : kWindowMs;
+    return static_cast<long>(static_cast<std::int64_t>(m_times.size()) * 60'000 / span);
 }
 
 std::optional<std::int64_t> ArrivalMeter::ageMs(std::int64_t nowMs) const

@@ -41,6 +41,9 @@ public:
     void arrived(std::int64_t nowMs);
     // A queried one: counts for the age only.
     void seen(std::int64_t nowMs) { m_latest = nowMs; }
+    // Counting starts (the window opened): for its first ten seconds the
+    // rate is taken over the time since, so it does not start near 0.
+    void start(std::int64_t nowMs) { m_start = nowMs; }
     // Sentences per minute over the last ten seconds.
     long perMinute(std::int64_t nowMs);
     // Milliseconds since the latest one; none yet: empty.
@@ -50,6 +53,7 @@ private:
     void forget(std::int64_t nowMs);
     std::deque<std::int64_t> m_times;
     std::optional<std::int64_t> m_latest;
+    std::optional<std::int64_t> m_start;
 };
 
 // "measured 298/min, 0.4 s ago"; "no sentence yet".

@@ -1,6 +1,5 @@
 #include "core/windows/monitor/monitor_window.h"
 
-#include <QFormLayout>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -9,6 +8,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "core/capture/capture_control.h"
 #include "core/capture/sentence_fields.h"
@@ -77,8 +78,13 @@ MonitorWindow::MonitorWindow(ChildFrame& frame, Messages& messages, CompassLink&
     layout->addLayout(grid, 1);
     layout->addLayout(buttons);
     wire();
-    // The HDG heading box at the default size gives the program's own font size.
-    setFontScaling(static_cast<int>(font().pointSizeF() * kFontDivisor + 0.5));
+    // At the default size the controls take the program's own font, or a
+    // smaller one where that would not fit (the font drives the panels' size).
+    const QSize need = minimumSizeHint();
+    const QSize room = defaultSize() - QSize(12, 36);  // the sub-window's frame and title bar
+    const double fit = std::min({1.0, 0.95 * room.height() / std::max(1, need.height()),
+                                 0.95 * room.width() / std::max(1, need.width())});
+    setFontScaling(static_cast<int>(font().pointSizeF() * fit * kFontDivisor + 0.5));
 }
 
 MonitorWindow::~MonitorWindow()
@@ -116,16 +122,25 @@ QFrame* MonitorWindow::buildPanel(Panel& panel, const PanelSpec& spec)
     grey.setColor(QPalette::WindowText, QColor(96, 96, 96));
     panel.arrival->setPalette(grey);
 
-    auto* form = new QFormLayout;
-    form->setLabelAlignment(Qt::AlignRight);
+    // Long panels (RCD, CCD) put their fields in two columns, so that every
+    // panel fits the window's default size.
+    auto* form = new QGridLayout;
+    form->setVerticalSpacing(2);
+    form->setHorizontalSpacing(4);
+    const std::size_t perColumn = spec.fields.size() > 6 ? (spec.fields.size() + 1) / 2 : spec.fields.size();
     for (std::size_t f = 0; f < spec.fields.size(); ++f) {
         auto* label = new QLabel(QString::fromStdString(m_messages.label(spec.fields[f])), panel.frame);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         auto* box = new QLineEdit(panel.frame);
         box->setObjectName(QStringLiteral("%1_%2").arg(name).arg(f));
         box->setReadOnly(true);
         box->setFocusPolicy(Qt::NoFocus);
+        box->setTextMargins(0, 0, 0, 0);
         box->setMaximumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("-000000.0")) + 12);
-        form->addRow(label, box);
+        const int row = static_cast<int>(f % perColumn);
+        const int column = static_cast<int>(f / perColumn) * 2;
+        form->addWidget(label, row, column);
+        form->addWidget(box, row, column + 1);
         panel.boxes.push_back(box);
     }
 
@@ -175,6 +190,9 @@ void MonitorWindow::onLoad()
     refreshRateLabels();
     m_link.setMonitor(this);
     m_link.addRatesObserver(this);
+    const std::int64_t now = m_clock.nowMs();
+    for (Panel& p : m_panels)
+        p.meter.start(now);
     m_arrivalTimer.start(kArrivalRefreshMs);
     setFocus();
 }
@@ -200,7 +218,13 @@ void MonitorWindow::updatePanel(const SentenceData& data)
 
 void MonitorWindow::sentenceArrived(NmeaType type)
 {
-    panel(type).meter.arrived(m_clock.nowMs());
+    Panel& p = panel(type);
+    const std::int64_t now = m_clock.nowMs();
+    const bool first = !p.meter.ageMs(now);
+    p.meter.arrived(now);
+    // "no sentence yet" goes at once; the rest follows with the timer.
+    if (first)
+        setTextIfChanged(p.arrival, QString::fromStdString(arrivalText(p.meter.perMinute(now), p.meter.ageMs(now))));
 }
 
 void MonitorWindow::refreshArrivals()

@@ -54,6 +54,17 @@ TEST(ArrivalMeter, RateOverTheLastTenSecondsAndAge)
     EXPECT_EQ(arrivalText(m.perMinute(65'000), m.ageMs(65'000)), "measured 0/min, 25 s ago");
     EXPECT_EQ(arrivalText(0, 600'000), "measured 0/min, 10 min ago");
     EXPECT_EQ(arrivalText(0, 3 * 3'600'000), "measured 0/min, 3 h ago");
+
+    // Just opened: the rate over the time since, not over ten seconds.
+    ArrivalMeter opened;
+    opened.start(100'000);
+    opened.arrived(100'000);  // 60 per minute
+    opened.arrived(101'000);
+    EXPECT_EQ(opened.perMinute(101'500), 60) << "two seconds at least";
+    opened.arrived(102'000);
+    opened.arrived(103'000);
+    EXPECT_EQ(opened.perMinute(104'000), 60);
+    EXPECT_EQ(opened.perMinute(110'000), 24) << "after ten seconds the window is the last ten";
 }
 
 class MonitorQueryTest : public ::testing::Test, public test::LinkFixture {};
