@@ -173,7 +173,9 @@ private slots:
             p.help()->viewer()->close();
             p.mainWindow()->mdiArea()->setActiveSubWindow(child->subWindow());
             p.openHelp();
-            QCOMPARE(shownPage(p), pageOf(spec.helpTopic));
+            // (on a window with tabs: the topic of the tab shown)
+            auto* shownTabs = child->findChild<QTabWidget*>();
+            QCOMPARE(shownPage(p), pageOf(shownTabs ? suite_help::contextId(shownTabs->currentWidget()) : spec.helpTopic));
             // A window with tabs: F1 on the tabs and the window's Help open the tab shown.
             if (auto* tabs = child->findChild<QTabWidget*>()) {
                 for (int i = 0; i < tabs->count(); ++i) {
