@@ -9,6 +9,8 @@
 #include <QHelpEngine>
 #include <QHelpSearchEngine>
 #include <QKeyEvent>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -25,6 +27,18 @@ constexpr const char* kContextProperty = "helpContextId";
 constexpr const char* kStampKey = "helpFileStamp";
 
 Help* g_current = nullptr;
+
+// Where a widget's help is about: on a tab widget or its tab bar, the page
+// shown, which may carry a topic of its own.
+const QWidget* carrierOf(const QWidget* widget)
+{
+    const QWidget* w = widget;
+    if (qobject_cast<const QTabBar*>(w) && qobject_cast<const QTabWidget*>(w->parentWidget()))
+        w = w->parentWidget();
+    if (const auto* tabs = qobject_cast<const QTabWidget*>(w); tabs && tabs->currentWidget())
+        return tabs->currentWidget();
+    return widget;
+}
 
 QString toQString(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
 
@@ -217,7 +231,7 @@ bool Help::eventFilter(QObject* watched, QEvent* event)
         if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier && watched->isWidgetType()) {
             // The widget the key went to: the focus widget of the active window
             // (QApplication::focusWidget() may still name one in a window just closed).
-            const QWidget* from = static_cast<QWidget*>(watched);
+            const QWidget* from = carrierOf(static_cast<QWidget*>(watched));
             if (m_viewer && from->window() == m_viewer)
                 showHowToUse();
             else
@@ -245,7 +259,7 @@ bool showContextHelp(const QWidget* widget)
     Help* help = Help::current();
     if (!help)
         return false;
-    const int id = contextId(widget);
+    const int id = contextId(carrierOf(widget));
     return help->showTopic(id ? id : help->setup().contentsTopic);
 }
 

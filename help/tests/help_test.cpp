@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -254,6 +256,33 @@ private slots:
 
         QVERIFY(showContextHelp(button));
         QVERIFY(help->viewer()->currentUrl().path().endsWith("vantor32/live-display.html"));
+    }
+
+    void tabsOpenThePageShown()
+    {
+        auto help = makeHelp("Vantor32", topic::vantor32::kContents);
+        QWidget window;
+        setContextId(&window, topic::vantor32::kTune);
+        auto* tabs = new QTabWidget(&window);
+        auto* general = new QWidget;
+        setContextId(general, topic::vantor32::kTuneGeneral);
+        auto* plain = new QWidget;  // a page without a topic of its own: the window's
+        tabs->addTab(general, "General");
+        tabs->addTab(plain, "Other");
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(tabs);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        tabs->setCurrentIndex(0);
+        QTest::keyClick(tabs->tabBar(), Qt::Key_F1);
+        QVERIFY(help->viewer()->currentUrl().path().endsWith("vantor32/tune-general.html"));
+        tabs->setCurrentIndex(1);
+        QVERIFY(showContextHelp(tabs));
+        QVERIFY(help->viewer()->currentUrl().path().endsWith("vantor32/tune-parameters.html"));
+        tabs->setCurrentIndex(0);
+        QVERIFY(showContextHelp(tabs));
+        QVERIFY(help->viewer()->currentUrl().path().endsWith("vantor32/tune-general.html"));
     }
 
     void f1InsideModalDialog()

@@ -107,7 +107,8 @@ void setContextId(QWidget* widget, int number);
 int contextId(const QWidget* widget);
 
 // What a Help button does: the topic of `widget`'s context in the running
-// program's help. False when there is no help or it is not installed.
+// program's help (for a tab widget, that of the page shown). False when
+// there is no help or it is not installed.
 bool showContextHelp(const QWidget* widget);
 
 }  // namespace suite_help

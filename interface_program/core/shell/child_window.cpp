@@ -5,6 +5,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -24,7 +25,12 @@ ChildWindow::ChildWindow(ChildFrame& frame, ChildKind kind) : m_frame(frame), m_
     suite_help::setContextId(this, m_spec.helpTopic);
 }
 
-void ChildWindow::showHelp() { suite_help::showContextHelp(this); }
+void ChildWindow::showHelp()
+{
+    // On a window with tabs, the topic of the tab shown when its page has one.
+    auto* tabs = findChild<QTabWidget*>();
+    suite_help::showContextHelp(tabs ? static_cast<QWidget*>(tabs) : this);
+}
 
 ChildWindow::~ChildWindow()
 {

@@ -450,7 +450,10 @@ void MainWindow::openHelp()
 {
     QMdiSubWindow* sub = m_area->activeSubWindow();
     if (sub && sub->widget() && m_program.help() && m_program.help()->installed()) {
-        suite_help::showContextHelp(sub->widget());
+        if (auto* child = qobject_cast<ChildWindow*>(sub->widget()))
+            child->showHelp();
+        else
+            suite_help::showContextHelp(sub->widget());
         return;
     }
     openHelp(Command::HelpContents);

@@ -10,6 +10,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 
 #include <filesystem>
@@ -150,6 +152,7 @@ private slots:
         QCOMPARE(shownPage(p), QString("/help/vantor32/main-window.html"));
 
         int helpButtons = 0;
+        int tabPages = 0;
         for (const ChildSpec& spec : kChildSpecs) {
             ChildWindow* child = p.children().open(spec.kind);
             QVERIFY(child);
@@ -170,10 +173,28 @@ private slots:
             p.help()->viewer()->close();
             p.mainWindow()->mdiArea()->setActiveSubWindow(child->subWindow());
             p.openHelp();
-            QCOMPARE(shownPage(p), pageOf(spec.helpTopic));
+            // (on a window with tabs: the topic of the tab shown)
+            auto* shownTabs = child->findChild<QTabWidget*>();
+            QCOMPARE(shownPage(p), pageOf(shownTabs ? suite_help::contextId(shownTabs->currentWidget()) : spec.helpTopic));
+            // A window with tabs: F1 on the tabs and the window's Help open the tab shown.
+            if (auto* tabs = child->findChild<QTabWidget*>()) {
+                for (int i = 0; i < tabs->count(); ++i) {
+                    tabs->setCurrentIndex(i);
+                    const int tabTopic = suite_help::contextId(tabs->widget(i));
+                    QVERIFY(inVantorHelp(tabTopic));
+                    p.help()->viewer()->close();
+                    QTest::keyClick(tabs->tabBar(), Qt::Key_F1);
+                    QCOMPARE(shownPage(p), pageOf(tabTopic));
+                    p.help()->viewer()->close();
+                    child->showHelp();
+                    QCOMPARE(shownPage(p), pageOf(tabTopic));
+                    ++tabPages;
+                }
+            }
             child->subWindow()->close();
         }
         QVERIFY(helpButtons > 0);  // the live display's at least
+        QVERIFY(tabPages >= 4);    // the tune window's
 
         // In a modal dialog: the viewer comes up usable above it.
         AboutDialog about(p, w);
