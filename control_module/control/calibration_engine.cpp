@@ -28,6 +28,13 @@ public:
     int command(int command) override { return m_engine->command(command); }
     void progressStep() override { m_engine->progressStep(); }
     void processOffline() override { m_engine->runOffline(); }
+    std::vector<std::int16_t> readings() const override
+    {
+        std::vector<std::int16_t> out;
+        for (const cal::RawRecord& r : m_engine->readings())
+            out.insert(out.end(), {r.tanP, r.tanR, r.magX, r.magY, r.magZ});
+        return out;
+    }
 
 private:
     void calibProgress(std::int32_t state, std::int16_t numVectors, std::int32_t rotation, std::int16_t graphX,

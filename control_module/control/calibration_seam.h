@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "compass_io.h"
 #include "tarsel/restore_prompt.h"
@@ -63,6 +64,8 @@ public:
     virtual void progressStep() = 0;
     // Mode 3: processes the raw data file at once.
     virtual void processOffline() = 0;
+    // The readings the fit uses, five values each (GetCalibrationReadings).
+    virtual std::vector<std::int16_t> readings() const = 0;
 };
 
 // A new engine for `mode` (0–6), constructed as StartCalibrate describes;

@@ -670,6 +670,19 @@ eCalibrateState CTarselCtrl::CalibrateCmd(std::int16_t command) noexcept
     }));
 }
 
+eCalibrateState CTarselCtrl::GetCalibrationReadings(std::vector<std::int16_t>* values) noexcept
+{
+    return static_cast<eCalibrateState>(noThrow([&] {
+        if (values)
+            values->clear();
+        if (!m_cal)
+            return static_cast<int>(CAL_NO_IO_OBJECT);
+        if (values)
+            *values = m_cal->readings();
+        return m_cal->state();
+    }));
+}
+
 void CTarselCtrl::fireCalibProgress(std::int32_t state, std::int16_t numVectors, std::int32_t rotation,
                                     std::int16_t graphX, std::int16_t graphY, std::int16_t magH)
 {

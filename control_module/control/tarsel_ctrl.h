@@ -88,6 +88,7 @@ public:
     void SetClientSite(const TarselSite& site) noexcept override;
     void ShowPropertyPages() noexcept override;
     std::string PortOpenError() const noexcept override;
+    eCalibrateState GetCalibrationReadings(std::vector<std::int16_t>* values) noexcept override;
     void ResetState() noexcept override;
     void Release() noexcept override;
 

@@ -37,6 +37,8 @@ public:
     virtual OpenWindows& openWindows() = 0;
     virtual ConfigFile& config() = 0;
     virtual void closeNotice() = 0;
+    // The help file, from a window's "&Help" button.
+    virtual void openHelp() {}
 };
 
 // Everything a child window's builder may hand on to the window it builds.

@@ -103,6 +103,12 @@ void ChildWindow::mousePressEvent(QMouseEvent* event)
 
 void ChildWindow::closeEvent(QCloseEvent* event)
 {
+    m_closeRefused = false;
+    if (!m_unloaded && !queryUnload()) {
+        m_closeRefused = true;
+        event->ignore();
+        return;
+    }
     if (!m_unloaded) {
         onUnload();
         if (m_sub) {

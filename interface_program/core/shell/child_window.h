@@ -39,6 +39,8 @@ public:
     ChildKind kind() const { return m_spec.kind; }
     const ChildSpec& details() const { return m_spec; }
     QMdiSubWindow* subWindow() const { return m_sub; }
+    // The last close was refused by queryUnload().
+    bool closeRefused() const { return m_closeRefused; }
 
     // Called once, when the window has been put into its sub-window.
     void load(QMdiSubWindow* sub);
@@ -60,6 +62,9 @@ protected:
     // Extra work of a window's load and unload.
     virtual void onLoad() {}
     virtual void onUnload() {}
+    // QueryUnload: asked before the window closes (Close, Esc, the window
+    // menu, the main window closing); false keeps it open.
+    virtual bool queryUnload() { return true; }
 
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -77,6 +82,7 @@ private:
     int m_fontReferenceTwips = 0;
     double m_fontDivisor = kFontDivisor;
     bool m_unloaded = false;
+    bool m_closeRefused = false;
 };
 
 // Who builds each child window, and the ones now open.

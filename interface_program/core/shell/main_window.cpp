@@ -296,6 +296,7 @@ CommandInputs MainWindow::commandInputs() const
     in.commLogOpen = p.commLog().isOpen();
     in.childActive = m_area->activeSubWindow() != nullptr;
     in.captureOn = p.capture().captureOn;
+    in.connectHeld = p.state().connectHolds > 0;
     return in;
 }
 
@@ -498,8 +499,15 @@ void MainWindow::closeEvent(QCloseEvent* event)
 {
     m_closing = true;
     m_program.closeNotice();
-    // Children unload first, each saving its own placement.
+    // Children unload first, each saving its own placement. One that
+    // refuses (a calibration whose user chose to go on) keeps the program.
     m_area->closeAllSubWindows();
+    for (QMdiSubWindow* sub : m_area->subWindowList())
+        if (auto* child = qobject_cast<ChildWindow*>(sub->widget()); child && child->closeRefused()) {
+            m_closing = false;
+            event->ignore();
+            return;
+        }
     savePlacement();
     m_program.state().windows.remove(kWinMain);
     event->accept();

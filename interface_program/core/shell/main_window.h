@@ -100,6 +100,8 @@ public:
     void tileHorizontally();
     void arrangeIcons();
     void showAbout();
+    // Help Contents: the help file, or a note that it is not installed.
+    void openHelp();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -112,7 +114,6 @@ private:
     QAction* addToolButton(Command command, const QString& key, TextId caption, TextId tooltip, const QString& image);
     void setToolImage(Command command, const QString& image);
     void run(Command command);
-    void openHelp();
     void rebuildWindowMenu();
     void restorePlacement();
     void savePlacement();

@@ -191,6 +191,8 @@ Program::StartResult Program::start()
     platform::ensureDir(capturedData);
     m_capture.setDefaults(capturedData, {text(TextId::TypeCcd), text(TextId::TypeHdg), text(TextId::TypeHdt), text(TextId::TypeHpr), text(TextId::TypeRcd), text(TextId::TypeXdr), text(TextId::TypeAscii)});
     m_capture.read(*m_config);
+    // The calibration workflow starts with no samples and 50 readings a sample.
+    m_state.calibration.resetCounters();
 
     m_link = std::make_unique<CompassLink>(CompassLink::Deps{m_state, m_settings, *m_messages, *m_commLog, m_units,
                                                              m_capture, *this, m_options.controls, m_dispatcher.get()});
@@ -320,6 +322,12 @@ NoticeWindow* Program::noticeWindow() const
         if (auto* notice = qobject_cast<NoticeWindow*>(sub->widget()))
             return notice;
     return nullptr;
+}
+
+void Program::openHelp()
+{
+    if (m_main)
+        m_main->openHelp();
 }
 
 void Program::showNotice(const std::string& text)

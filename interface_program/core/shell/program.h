@@ -129,6 +129,7 @@ public:
     OpenWindows& openWindows() override { return m_state.windows; }
     // Closes the notice window, which most commands do first.
     void closeNotice() override;
+    void openHelp() override;
 
     // ---- LinkHost
     void processEvents() override;

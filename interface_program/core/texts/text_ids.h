@@ -33,6 +33,16 @@ namespace vantor {
     X(OkButton, 150)                   /* &OK */                                                       \
     X(CancelButton, 151)               /* &Cancel */                                                   \
     X(CloseButton, 155)                /* &Close */                                                    \
+    X(ClearVRefButton, 159)            /* Clear &VRef */                                               \
+    X(ApplyNewButton, 160)             /* &Apply New */                                                \
+    X(ReadDataButton, 161)             /* &Read Data */                                                \
+    X(StopButton, 162)                 /* &Stop */                                                     \
+    X(SampleButton, 163)               /* &Sample */                                                   \
+    X(RemoveButton, 164)               /* &Remove */                                                   \
+    X(StartButton, 167)                /* &Start */                                                    \
+    X(FinishButton, 168)               /* &Finish */                                                   \
+    X(CancelResultsButton, 172)        /* Cance&l */                                                   \
+    X(HelpButton, 174)                 /* &Help */                                                     \
     X(IntroCaption, 200)               /* Communication Details */                                     \
     X(IntroPort, 201)                  /* Comm &Port */                                                \
     X(IntroPortTip, 202)               /* Communication Port to be used */                             \
@@ -96,13 +106,55 @@ namespace vantor {
     X(MonitorCaption, 700)             /* NMEA Sentences */                                            \
     X(CaptureOptionsCaption, 800)      /* Options */                                                   \
     X(ZReferenceCaption, 900)          /* Capture/Clear Z Reference */                                 \
+    X(ZRefInstruction, 901)            /* Locate the compass in an open place away from large m … */   \
+    X(ZReferenceLabel, 902)            /* Z Reference */                                               \
+    X(NowColumn, 903)                  /* Now */                                                       \
+    X(NewColumn, 904)                  /* New */                                                       \
+    X(ZRefNowTip, 905)                 /* Current Z Reference */                                       \
+    X(ZRefNewTip, 906)                 /* Suggested Z Reference */                                     \
+    X(ZRefReadingsLabel, 907)          /* Number of readings to be taken */                            \
+    X(ZRefTotalLabel, 908)             /* Total Z Reference readings */                                \
+    X(ZRefIgnoredLabel, 909)           /* Ignored readings */                                          \
+    X(ZRefReadingsTip, 910)            /* Number of level readings averaged for the new Z Refer … */   \
+    X(ZRefUnitsLabel, 911)             /* Units per vertical division on graph */                      \
+    X(ZRefUnitsTip, 912)               /* Doesn't take effect until next time graph is drawn */        \
+    X(ZRefUpdateGraph, 913)            /* Update Graph Automatically */                                \
+    X(ZRefUpdateGraphTip, 914)         /* Check to redraw the graph after every reading */             \
     X(CalibrationCaption, 925)         /* Magnetic Calibration */                                      \
+    X(CalReadingsLabel, 926)           /* Readings: */                                                 \
+    X(CausesLabel, 927)                /* Status change notifications (latest at top) */               \
+    X(MethodLabel, 928)                /* Method */                                                    \
+    X(Method3D, 929)                   /* 3D Continuous */                                             \
+    X(MethodMultiStep, 930)            /* Multi-Step */                                                \
+    X(OldColumn, 933)                  /* Old */                                                       \
+    X(CalNewColumn, 934)               /* New */                                                       \
+    X(XOffsetLabel, 935)               /* X offset */                                                  \
+    X(YOffsetLabel, 936)               /* Y offset */                                                  \
+    X(ZOffsetLabel, 937)               /* Z offset */                                                  \
+    X(MagTotalSigma, 939)              /* MagTotal 3 sigma */                                          \
+    X(CalZReference, 941)              /* Z Reference */                                               \
+    X(NoVRef, 942)                     /* No VRef */                                                   \
+    X(MagZSigma, 943)                  /* Mag Z 3 sigma */                                             \
+    X(MagVSigma, 944)                  /* Mag V 3 sigma */                                             \
+    X(AveragePitch, 945)               /* Average Pitch (degrees) */                                   \
+    X(AverageRoll, 946)                /* Average Roll (degrees) */                                    \
+    X(Discarded, 947)                  /* Discarded */                                                 \
+    X(Samples, 948)                    /* Samples */                                                   \
     X(TuneCaption, 1000)               /* Tune Parameters */                                           \
     X(Degrees, 1048)                   /* Degrees */                                                   \
     X(Mils, 1049)                      /* Mils */                                                      \
     X(OutputMode, 1050)                /* Output Mode */                                               \
     X(ModeRun, 1051)                   /* Run */                                                       \
     X(ModeStop, 1052)                  /* Stop */                                                      \
+    X(XOffsetTip, 1202)                /* Hard-iron offset of the X magnetometer */                    \
+    X(YOffsetTip, 1204)                /* Hard-iron offset of the Y magnetometer */                    \
+    X(ZLabel, 1205)                    /* Z */                                                         \
+    X(ZOffsetTip, 1206)                /* Hard-iron offset of the Z magnetometer */                    \
+    X(UserZLabel, 1207)                /* User Z */                                                    \
+    X(GainXLabel, 1225)                /* X */                                                         \
+    X(GainXyLabel, 1227)               /* Xy */                                                        \
+    X(GainYLabel, 1231)                /* Y */                                                         \
+    X(GainYxLabel, 1233)               /* Yx */                                                        \
     X(ErrorLabel, 9002)                /* Error */                                                     \
     X(ExitQuestion, 9003)              /* Are you sure that you want to exit the application? */       \
     X(SpecifyPort, 9005)               /* Please specify communication port */                         \
@@ -132,16 +184,77 @@ namespace vantor {
     X(EntriesLabel, 9104)              /* Entries: */                                                  \
     X(InvalidCategories, 9111)         /* Invalid entries were found in the [Extended Categories] … */ \
     X(CategoriesLabel, 9112)           /* Categories: */                                               \
+    X(ReadZReferenceFailed, 9113)      /* Error reading Z Reference */                                 \
+    X(WriteZReferenceFailed, 9114)     /* Error writing Z Reference */                                 \
+    X(ClearZReferenceQuestion, 9115)   /* Are you sure that you want to clear the Z Reference? */      \
+    X(CancelOperationQuestion, 9116)   /* Are you sure that you want to cancel the current oper … */   \
+    X(CountdownText, 9117)             /* Countdown to start:   */                                     \
+    X(ReadingData, 9118)               /* Reading data from unit... */                                 \
+    X(ResultsNotApplied, 9119)         /* Results have not been applied!  Do you want to apply … */    \
+    X(OutOfRange, 9120)                /* Value is out of range! */                                    \
+    X(WriteXOffsetFailed, 9121)        /* Error writing X offset */                                    \
+    X(WriteYOffsetFailed, 9122)        /* Error writing Y offset */                                    \
+    X(WriteZOffsetFailed, 9123)        /* Error writing Z offset */                                    \
+    X(WriteUserZFailed, 9124)          /* Error writing User Z offset */                               \
+    X(ReadXOffsetFailed, 9125)         /* Error reading X offset */                                    \
+    X(ReadYOffsetFailed, 9126)         /* Error reading Y offset */                                    \
+    X(ReadZOffsetFailed, 9127)         /* Error reading Z offset */                                    \
+    X(ReadUserZFailed, 9128)           /* Error reading User Z offset */                               \
+    X(ClickSample, 9149)               /* Click Sample Button when heading is stable */                \
+    X(ProgressIgnored, 9150)           /* Calibrate Progress event ignored. */                         \
+    X(ResetFullBuffer, 9151)           /* Reset due to full buffer. */                                 \
+    X(ResetCollectCount, 9152)         /* Reset due to collect count. */                               \
+    X(ResetReversal, 9153)             /* Reset due to reversal detected. */                           \
+    X(ResetTooQuickly, 9154)           /* Reset because turning too quickly. */                        \
+    X(TurnFaster, 9155)                /* Turn faster. */                                              \
+    X(ResetMagnetic, 9156)             /* Reset because of magnetic calculation. */                    \
+    X(ResetTooSlowly, 9158)            /* Reset because turning too slowly. */                         \
+    X(TurnSlower, 9159)                /* Turn slower. */                                              \
+    X(CollectionStarted, 9160)         /* Collection started. */                                       \
+    X(ResetTooMuchTime, 9161)          /* Reset due to too much time. */                               \
+    X(UnknownState, 9162)              /* Unknown state */                                             \
+    X(ResultsIgnored, 9163)            /* Calibrate Results event ignored. */                          \
+    X(UnexpectedAbortResult, 9164)     /* Unexpected return code from Calibration Abort command */     \
+    X(SetupError, 9165)                /* Setup Error */                                               \
     X(ReadAvgTimeFailed, 9169)         /* Error reading Strobe mode averaging time */                  \
+    X(Failed, 9177)                    /* FAILED */                                                    \
     X(CloseZReferenceFirst, 9187)      /* Please close the Z Reference dialog before continuing. */    \
     X(CloseTuneFirst, 9188)            /* Please close the Tune dialog before continuing. */           \
     X(CloseExtendedFirst, 9189)        /* Please close the Extended Properties dialog … */             \
     X(CloseCalibrationFirst, 9191)     /* Please close the 3D Calibration dialog … */                  \
     X(NotConnected, 9228)              /* Not connected to compass */                                  \
+    X(NotSpreadEnough, 9233)           /* Unable to compute results because samples are not spr … */   \
+    X(NotApplied, 9234)                /* NOT APPLIED */                                               \
+    X(NotTransmitting, 9236)           /* Compass is not transmitting data! */                         \
+    X(BeginRotation, 9237)             /* Begin rotation before clicking Start */                      \
+    X(NoseDown, 9240)                  /* !!! Nose DOWN !!! */                                         \
+    X(NoseUp, 9241)                    /* !!! Nose UP !!! */                                           \
+    X(RollRight, 9242)                 /* !!! Roll RIGHT !!! */                                        \
+    X(RollLeft, 9243)                  /* !!! Roll LEFT !!! */                                         \
+    X(InitializingGraph, 9244)         /* Initializing graph... */                                     \
+    X(InvalidReadingsCount, 9247)      /* Invalid number of readings to be taken  (20 < x <= 10 … */   \
+    X(InvalidUnitsPerDiv, 9248)        /* Invalid amount of units per division  (0 < x <= 100) */      \
+    X(ClickFinishOrSample, 9249)       /* Click Finish Button or continue taking samples */            \
     X(CloseLiveDisplayFirst, 9252)     /* Please close the Interface Display before continuing. */     \
+    X(NotEnoughReadings, 9274)         /* Unable to compute results because not enough readings … */   \
+    X(ClickFinishToRemove, 9275)       /* Click Finish Button to remove samples before taking m … */   \
     X(WindowNotAvailable, 9900)        /* This window is not available yet in this version … */        \
     X(HelpNotInstalled, 9901)          /* The help file is not installed: */                           \
-    X(CaptureNotAvailable, 9902)       /* Capturing sentences to files is not available yet … */
+    X(CaptureNotAvailable, 9902)       /* Capturing sentences to files is not available yet … */       \
+    X(Ellipticity, 9960)               /* Ellipticity */                                               \
+    X(SaveReadingsButton, 9961)        /* Save &Readings... */                                         \
+    X(SaveReadingsTip, 9962)           /* Writes the readings of this calibration to a file tha … */   \
+    X(SaveReadingsFilter, 9963)        /* Calibration readings (*.txt) */                              \
+    X(SaveReadingsFailed, 9964)        /* Unable to save the readings: */                              \
+    X(HeadingErrorTitle, 9965)         /* Heading error over a full turn (degrees) */                  \
+    X(ErrorOldOffsets, 9966)           /* Old offsets */                                               \
+    X(ErrorNewOffsets, 9967)           /* New offsets */                                               \
+    X(ErrorWithMatrix, 9968)           /* New offsets and soft-iron matrix */                          \
+    X(CardNorth, 9969)                 /* N */                                                         \
+    X(CardEast, 9970)                  /* E */                                                         \
+    X(CardSouth, 9971)                 /* S */                                                         \
+    X(CardWest, 9972)                  /* W */                                                         \
+    X(SaveReadingsTitle, 9973)         /* Save Readings */
 
 enum class TextId : int {
     None = 0,  // no text: a report of the extra text alone, a wrapper call without a message
