@@ -246,10 +246,10 @@ namespace vantor {
     X(SaveReadingsTip, 9962)           /* Writes the readings of this calibration to a file tha … */   \
     X(SaveReadingsFilter, 9963)        /* Calibration readings (*.txt) */                              \
     X(SaveReadingsFailed, 9964)        /* Unable to save the readings: */                              \
-    X(HeadingErrorTitle, 9965)         /* Heading error over a full turn (degrees) */                  \
-    X(ErrorOldOffsets, 9966)           /* Old offsets */                                               \
-    X(ErrorNewOffsets, 9967)           /* New offsets */                                               \
-    X(ErrorWithMatrix, 9968)           /* New offsets and soft-iron matrix */                          \
+    X(HeadingErrorTitle, 9965)         /* Heading error over a turn (degrees) */                       \
+    X(ErrorOldOffsets, 9966)           /* Old */                                                       \
+    X(ErrorNewOffsets, 9967)           /* New */                                                       \
+    X(ErrorWithMatrix, 9968)           /* New + matrix */                                              \
     X(CardNorth, 9969)                 /* N */                                                         \
     X(CardEast, 9970)                  /* E */                                                         \
     X(CardSouth, 9971)                 /* S */                                                         \

@@ -92,6 +92,7 @@ void CalibrationWindow::build()
     m_method3D = new QRadioButton(qtext(TextId::Method3D), m_methodBox);
     m_methodMulti = new QRadioButton(qtext(TextId::MethodMultiStep), m_methodBox);
     auto* methodLayout = new QHBoxLayout(m_methodBox);
+    methodLayout->setContentsMargins(6, 2, 6, 2);
     methodLayout->addWidget(m_method3D);
     methodLayout->addWidget(m_methodMulti);
     methodLayout->addStretch();
@@ -118,25 +119,26 @@ void CalibrationWindow::build()
     m_status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_causesLabel = new QLabel(qtext(TextId::CausesLabel), data);
     m_causes = new QListWidget(data);
-    m_causes->setMaximumHeight(4 * QFontMetrics(m_causes->font()).height() + 8);
+    m_causes->setMaximumHeight(3 * QFontMetrics(m_causes->font()).height() + 8);
 
-    auto* counters = new QGridLayout;
-    counters->addWidget(m_readingsLabel, 0, 0);
-    counters->addWidget(m_readings, 0, 1);
-    counters->addWidget(m_secondLabel, 1, 0);
-    counters->addWidget(m_second, 1, 1);
-    auto* side = new QVBoxLayout;
-    side->addLayout(counters);
-    side->addSpacing(8);
-    side->addWidget(m_ok);
-    side->addWidget(m_sample);
-    side->addWidget(m_remove);
-    side->addStretch();
-    auto* top = new QHBoxLayout;
-    top->addWidget(m_plot, 1);
-    top->addLayout(side);
+    auto* counters = new QHBoxLayout;
+    counters->addWidget(m_readingsLabel);
+    counters->addWidget(m_readings);
+    counters->addSpacing(12);
+    counters->addWidget(m_secondLabel);
+    counters->addWidget(m_second);
+    counters->addStretch();
+    auto* commands = new QHBoxLayout;
+    commands->addWidget(m_ok);
+    commands->addWidget(m_sample);
+    commands->addWidget(m_remove);
+    commands->addStretch();
     auto* dataLayout = new QVBoxLayout(data);
-    dataLayout->addLayout(top, 1);
+    dataLayout->setContentsMargins(6, 4, 6, 4);
+    dataLayout->setSpacing(2);
+    dataLayout->addWidget(m_plot, 1);
+    dataLayout->addLayout(counters);
+    dataLayout->addLayout(commands);
     dataLayout->addWidget(m_status);
     dataLayout->addWidget(m_causesLabel);
     dataLayout->addWidget(m_causes);
@@ -155,7 +157,8 @@ void CalibrationWindow::build()
         m_oldOffsets[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_newOffsets[i] = new QLineEdit(results);
         m_newOffsets[i]->setAlignment(Qt::AlignRight);
-        m_newOffsets[i]->setMaximumWidth(80);
+        m_newOffsets[i]->setMaximumWidth(70);
+        m_newOffsets[i]->setMinimumWidth(56);
         m_newOffsets[i]->setToolTip(qtext(offsetTips[i]));
         m_newOffsets[i]->installEventFilter(this);
         grid->addWidget(m_oldOffsets[i], row, 1);
@@ -209,11 +212,14 @@ void CalibrationWindow::build()
     m_saveReadings = new QPushButton(qtext(TextId::SaveReadingsButton), results);
     m_saveReadings->setToolTip(qtext(TextId::SaveReadingsTip));
     auto* resultButtons = new QHBoxLayout;
+    resultButtons->setSpacing(4);
     resultButtons->addWidget(m_apply);
     resultButtons->addWidget(m_cancelResults);
+    resultButtons->addWidget(m_saveReadings);
     grid->addLayout(resultButtons, row++, 0, 1, 4);
-    grid->addWidget(m_saveReadings, row++, 0, 1, 4);
     grid->setColumnStretch(0, 1);
+    grid->setVerticalSpacing(1);
+    grid->setContentsMargins(6, 4, 6, 4);
 
     m_headingErrors = new HeadingErrorWidget(this);
     m_headingErrors->setTexts(qtext(TextId::HeadingErrorTitle),
@@ -229,6 +235,7 @@ void CalibrationWindow::build()
     auto* right = new QVBoxLayout;
     right->addWidget(results);
     right->addWidget(m_headingErrors, 1);
+    m_headingErrors->setMinimumHeight(80);
     auto* columns = new QHBoxLayout;
     columns->addLayout(left, 3);
     columns->addLayout(right, 2);
@@ -237,6 +244,8 @@ void CalibrationWindow::build()
     bottom->addStretch();
     bottom->addWidget(m_close);
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(4);
     layout->addLayout(columns, 1);
     layout->addLayout(bottom);
 }

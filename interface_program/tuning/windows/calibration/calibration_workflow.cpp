@@ -117,13 +117,16 @@ void CalibrationWorkflow::focus(CalibrationView::Focus control)
 
 void CalibrationWorkflow::refresh()
 {
+    // The engine keeps one command at a time and takes it at its next step:
+    // Sample, Remove and Finish wait until it holds exactly the samples the
+    // window counts. Cancel never waits.
+    const bool engineSettled = !m_sampling && !m_sampleWaitsForEngine && m_removeSteps == 0;
     m_display.sampleEnabled = m_phase == CalPhase::Running && m_display.method == CalMethod::MultiStep &&
-                              !m_sampling && !m_sampleWaitsForEngine && m_shared.sampleCount < kMaxSamples;
+                              engineSettled && m_shared.sampleCount < kMaxSamples;
     m_display.removeEnabled = m_phase == CalPhase::Running && m_display.method == CalMethod::MultiStep &&
-                              !m_sampling && !m_sampleWaitsForEngine && m_shared.sampleCount > 0;
+                              engineSettled && m_shared.sampleCount > 0;
     if (m_phase == CalPhase::Running)
-        // Finish waits for the engine to hold every sample the window counts; Cancel never waits.
-        m_display.okEnabled = m_display.okCaption == OkCaption::Cancel || (!m_sampling && !m_sampleWaitsForEngine);
+        m_display.okEnabled = m_display.okCaption == OkCaption::Cancel || engineSettled;
     if (m_view)
         m_view->refresh();
 }
@@ -212,6 +215,7 @@ void CalibrationWorkflow::setPhase(CalPhase phase)
         d.okCaption = OkCaption::Start;
         d.okEnabled = true;
         m_sampling = m_sampleWaitsForEngine = false;
+        m_removeSteps = 0;
         m_watching = false;
         break;
     case CalPhase::Countdown:
@@ -434,6 +438,9 @@ void CalibrationWorkflow::removeClicked()
     if (!m_display.removeEnabled || m_samples.empty())
         return;
     m_d.link.calibrateCmd(unit(), CAL_REMOVE_LAST_SAMPLE);
+    // The engine fires the next step's event before it takes the command:
+    // the second event after it is the first that follows the removal.
+    m_removeSteps = 2;
     m_samples.pop_back();
     m_shared.sampleCount = static_cast<int>(m_samples.size());
     m_display.secondCounter = std::to_string(m_shared.sampleCount);
@@ -488,7 +495,7 @@ void CalibrationWorkflow::sampleProgress(std::int16_t graphX, std::int16_t graph
 // ---- the control's events ----------------------------------------------------------------
 
 void CalibrationWorkflow::onCalibProgress(std::int32_t state, std::int16_t numVectors, std::int32_t rotation,
-                                          std::int16_t graphX, std::int16_t graphY, std::int16_t magH)
+                                          std::int16_t graphX, std::int16_t graphY, std::int16_t)
 {
     if (m_phase != CalPhase::Running && m_phase != CalPhase::Finishing) {
         m_d.link.appendCommLog(unit());
@@ -496,8 +503,8 @@ void CalibrationWorkflow::onCalibProgress(std::int32_t state, std::int16_t numVe
     }
     m_progressSeen = true;
     m_lastProgressMs = m_d.clock.nowMs();
-    if (magH > 0)
-        m_lastMagH = static_cast<std::uint16_t>(magH);
+    if (m_removeSteps > 0)
+        --m_removeSteps;
     const bool multi = m_display.method == CalMethod::MultiStep;
     const bool isNew = state != m_statusTag;
     m_statusSet.reset();
@@ -628,62 +635,70 @@ void CalibrationWorkflow::showResults()
 
 // The fitted ellipse (Multi-Step) or the outline of the fitted sphere (3D)
 // over the readings, its centre marked, and the heading errors it predicts.
+// The readings are drawn again from what the fit used, at one scale with
+// the outline: during the run each was scaled by the field of its moment.
 void CalibrationWorkflow::drawFit()
 {
     using namespace calres;
     constexpr int kOutlinePoints = 90;
+    constexpr double kPlotReach = 16000;  // the farthest thing drawn, plot units from the centre
     const double cx = m_comp[kCentreX], cy = m_comp[kCentreY];
-    // Counts to plot units, and (X, Y) to the plot's (Y, -X).
-    const auto toPlot = [](double x, double y, double s) { return std::array<double, 2>{y * s, -x * s}; };
-    PlotOverlay overlay;
+    const std::size_t n = m_readings.size() / 5;
+    const bool multi = m_resultsMethod == CalMethod::MultiStep;
+    const double zc = m_oldZKnown ? m_comp[kNewZ] - m_oldZValue : 0.0;
+
+    // The readings and the outline in counts, (X forward, Y left).
+    std::vector<std::array<double, 2>> points, outline;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::int16_t* r = &m_readings[5 * i];
+        // The ellipse is fitted to levelled points; the sphere to the vectors as they are.
+        points.push_back(multi ? levelledXY(r[0], r[1], r[2], r[3], r[4]) : std::array<double, 2>{double(r[2]), double(r[3])});
+    }
     std::optional<FieldModel> model;
-    if (m_resultsMethod == CalMethod::MultiStep) {
-        const auto shape = ellipseFromConic(std::span<const double>(m_fit).subspan(kConic, 6));
-        if (shape && m_lastMagH > 0) {
-            const double s = double(CalibrationPlot::kFieldLength) / m_lastMagH;
-            for (int k = 0; k < kOutlinePoints; ++k) {
-                const auto p = ellipsePoint(*shape, 2 * std::numbers::pi * k / kOutlinePoints);
-                overlay.outline.push_back(toPlot(p[0], p[1], s));
-            }
-            const auto c = toPlot(cx, cy, s);
-            overlay.centreX = c[0];
-            overlay.centreY = c[1];
-            m_plot.setOverlay(std::move(overlay));
-        }
+    if (multi) {
+        if (const auto shape = ellipseFromConic(std::span<const double>(m_fit).subspan(kConic, 6)))
+            for (int k = 0; k < kOutlinePoints; ++k)
+                outline.push_back(ellipsePoint(*shape, 2 * std::numbers::pi * k / kOutlinePoints));
         model = modelFrom2DFit(m_comp, m_fit);
-    } else if (!m_readings.empty()) {
-        const double zc = m_oldZKnown ? m_comp[kNewZ] - m_oldZValue : 0.0;
+    } else if (n > 0) {
         double sumR = 0;
-        const std::size_t n = m_readings.size() / 5;
         for (std::size_t i = 0; i < n; ++i)
             sumR += std::sqrt(std::pow(m_readings[5 * i + 2] - cx, 2) + std::pow(m_readings[5 * i + 3] - cy, 2) +
                               std::pow(m_readings[5 * i + 4] - zc, 2));
         const double radius = sumR / static_cast<double>(n);
-        if (radius > 0) {
-            // The readings again at one scale, so that the sphere's outline fits them.
-            const double s = double(CalibrationPlot::kFieldLength) / radius;
-            std::vector<PlotMark> marks;
-            marks.reserve(n);
-            for (std::size_t i = 0; i < n; ++i) {
-                const auto p = toPlot(m_readings[5 * i + 2], m_readings[5 * i + 3], s);
-                marks.push_back({static_cast<std::int16_t>(std::clamp(std::lround(p[0]), -18000L, 18000L)),
-                                 static_cast<std::int16_t>(std::clamp(std::lround(p[1]), -18000L, 18000L)),
-                                 MarkShape::Point, MarkColour::DarkBlue});
-            }
-            m_plot.replaceMarks(std::move(marks));
-            for (int k = 0; k < kOutlinePoints; ++k) {
-                const double t = 2 * std::numbers::pi * k / kOutlinePoints;
-                overlay.outline.push_back(toPlot(cx + radius * std::cos(t), cy + radius * std::sin(t), s));
-            }
-            const auto c = toPlot(cx, cy, s);
-            overlay.centreX = c[0];
-            overlay.centreY = c[1];
-            m_plot.setOverlay(std::move(overlay));
+        for (int k = 0; k < kOutlinePoints; ++k) {
+            const double t = 2 * std::numbers::pi * k / kOutlinePoints;
+            outline.push_back({cx + radius * std::cos(t), cy + radius * std::sin(t)});
         }
         model = modelFrom3DFit(m_comp, m_readings, zc);
     }
     if (model && model->radius > 0)
         m_display.headingErrors = headingErrorCurve(*model);
+
+    double reach = 0;
+    for (const auto* set : {&points, &outline})
+        for (const auto& p : *set)
+            reach = std::max(reach, std::hypot(p[0], p[1]));
+    if (!(reach > 0) || outline.empty())
+        return;
+    const double s = kPlotReach / reach;
+    // Counts to plot units: the plot shows (Y, -X).
+    const auto toPlot = [s](const std::array<double, 2>& p) { return std::array<double, 2>{p[1] * s, -p[0] * s}; };
+    std::vector<PlotMark> marks;
+    marks.reserve(points.size());
+    for (const auto& p : points) {
+        const auto q = toPlot(p);
+        marks.push_back({static_cast<std::int16_t>(std::lround(q[0])), static_cast<std::int16_t>(std::lround(q[1])),
+                         multi ? MarkShape::Cross : MarkShape::Point, MarkColour::DarkBlue});
+    }
+    m_plot.replaceMarks(std::move(marks));
+    PlotOverlay overlay;
+    for (const auto& p : outline)
+        overlay.outline.push_back(toPlot(p));
+    const auto c = toPlot({cx, cy});
+    overlay.centreX = c[0];
+    overlay.centreY = c[1];
+    m_plot.setOverlay(std::move(overlay));
 }
 
 void CalibrationWorkflow::onCompassReset()

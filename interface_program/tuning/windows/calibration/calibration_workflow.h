@@ -215,6 +215,7 @@ private:
     bool m_calibrating = false;
     bool m_sampling = false;        // Multi-Step: a sample is being taken
     bool m_sampleWaitsForEngine = false;  // the sample is complete, the engine still averaging
+    int m_removeSteps = 0;          // progress events until the engine has taken a Remove
     bool m_engineRunning = false;   // an engine may exist in the control
     int m_countdownLeft = 0;
     std::int64_t m_nextCountdownMs = 0;
@@ -225,7 +226,6 @@ private:
     int m_statusTag = -1;           // the state whose status is shown ("when new")
     std::optional<TextId> m_statusSet;  // the text the current event put on the status line
     std::vector<SamplePosition> m_samples;
-    std::uint16_t m_lastMagH = 0;
 
     std::vector<std::int16_t> m_comp;
     std::vector<double> m_fit;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "tuning/windows/calibration/calibration_results.h"
 
@@ -18,8 +19,11 @@ double wrapDegrees(double d)
     return d <= -180.0 ? d + 360.0 : d;
 }
 
-// Readings within this tilt (tangent) count as level for the horizontal field.
-constexpr double kLevelTangent = 0.2;  // about 11 degrees
+// Tangents x 32768 at 45 degrees, where the compass clamps them.
+constexpr double kTiltLimit = 32767;
+// Readings whose levelled vertical lies within this share of the field agree.
+constexpr double kVerticalAgreement = 0.02;
+constexpr std::size_t kMinAgreeing = 3;
 
 }  // namespace
 
@@ -103,11 +107,18 @@ std::optional<FieldModel> modelFrom2DFit(std::span<const std::int16_t> comp, std
     return m;
 }
 
-std::array<double, 2> levelledXY(double tanP, double tanR, double mx, double my, double mz)
+std::array<double, 3> levelled(double tanP, double tanR, double mx, double my, double mz)
 {
     const double tp = tanP / 32768.0, tr = -tanR / 32768.0, mzUp = -mz;
     const double a = std::sqrt(1 + tr * tr), b = std::sqrt(1 + tp * tp + tr * tr);
-    return {((mx * tr - my * tp) * tr + mx - mzUp * tp) / (a * b), (my - mzUp * tr) / a};
+    return {((mx * tr - my * tp) * tr + mx - mzUp * tp) / (a * b), (my - mzUp * tr) / a,
+            (mx * tp + my * tr + mzUp) / b};
+}
+
+std::array<double, 2> levelledXY(double tanP, double tanR, double mx, double my, double mz)
+{
+    const auto l = levelled(tanP, tanR, mx, my, mz);
+    return {l[0], l[1]};
 }
 
 std::optional<FieldModel> modelFrom3DFit(std::span<const std::int16_t> comp, std::span<const std::int16_t> readings,
@@ -118,19 +129,50 @@ std::optional<FieldModel> modelFrom3DFit(std::span<const std::int16_t> comp, std
     FieldModel m;
     m.cx = comp[calres::kCentreX];
     m.cy = comp[calres::kCentreY];
-    double sum = 0;
-    int n = 0;
-    for (std::size_t i = 0; i + 5 <= readings.size(); i += 5) {
-        const double tp = readings[i], tr = readings[i + 1];
-        if (std::fabs(tp) > kLevelTangent * 32768 || std::fabs(tr) > kLevelTangent * 32768)
-            continue;
-        const auto xy = levelledXY(tp, tr, readings[i + 2] - m.cx, readings[i + 3] - m.cy, readings[i + 4] - zCentre);
-        sum += std::hypot(xy[0], xy[1]);
-        ++n;
-    }
+    const std::size_t n = readings.size() / 5;
     if (n == 0)
         return std::nullopt;
-    m.radius = sum / n;
+    // The field's strength: the sphere's radius.
+    double sumR = 0;
+    std::vector<double> vertical;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double tp = readings[5 * i], tr = readings[5 * i + 1];
+        const double x = readings[5 * i + 2] - m.cx, y = readings[5 * i + 3] - m.cy, z = readings[5 * i + 4] - zCentre;
+        sumR += std::sqrt(x * x + y * y + z * z);
+        // Levelling is exact only within the tilt sensor's range (tangents
+        // clamp at 45 degrees). A tilt sensor cannot tell upside down, so each
+        // reading is levelled both ways up: turned over about X, Y and Z
+        // change sign and so does the roll.
+        if (std::fabs(tp) < kTiltLimit && std::fabs(tr) < kTiltLimit) {
+            vertical.push_back(levelled(tp, tr, x, y, z)[2]);
+            vertical.push_back(levelled(tp, -tr, x, -y, -z)[2]);
+        }
+    }
+    const double radius = sumR / static_cast<double>(n);
+    // The vertical field: every reading's right way up agrees on it, the
+    // wrong ones scatter.
+    const double window = kVerticalAgreement * radius;
+    std::size_t best = 0;
+    double vSum = 0;
+    for (double v : vertical) {
+        std::size_t agree = 0;
+        double sum = 0;
+        for (double w : vertical)
+            if (std::fabs(w - v) < window) {
+                ++agree;
+                sum += w;
+            }
+        if (agree > best) {
+            best = agree;
+            vSum = sum;
+        }
+    }
+    if (best < kMinAgreeing)
+        return std::nullopt;
+    const double v = vSum / static_cast<double>(best);
+    if (!(radius > std::fabs(v)))
+        return std::nullopt;
+    m.radius = std::sqrt(radius * radius - v * v);
     return m;
 }
 

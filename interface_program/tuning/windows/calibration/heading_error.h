@@ -64,14 +64,17 @@ HeadingErrorCurve headingErrorCurve(const FieldModel& model);
 std::optional<FieldModel> modelFrom2DFit(std::span<const std::int16_t> compData, std::span<const double> fitData);
 
 // The model of a 3D (sphere) fit: compData's centre, and the horizontal
-// field measured by the readings taken nearly level (tanP, tanR, X, Y, Z
-// each, as the control gives them), levelled about the sphere's centre with
-// the Z correction `zCentre`. Nothing without a level reading.
+// field: the sphere's radius less the vertical field the readings agree on
+// when levelled (tanP, tanR, X, Y, Z each, as the control gives them, about
+// the sphere's centre with the Z correction `zCentre`). Nothing when too few
+// readings agree.
 std::optional<FieldModel> modelFrom3DFit(std::span<const std::int16_t> compData, std::span<const std::int16_t> readings,
                                          double zCentre);
 
-// The levelled horizontal field of one reading (the compass's own formula):
-// tangents x 32768 as sent, magnetic Z as sent (down positive).
+// The levelled field of one reading by the compass's own formula: X, Y and
+// the vertical (up positive), from tangents x 32768 and a magnetic Z (down
+// positive) as sent.
+std::array<double, 3> levelled(double tanP, double tanR, double mx, double my, double mz);
 std::array<double, 2> levelledXY(double tanP, double tanR, double mx, double my, double mz);
 
 }  // namespace vantor

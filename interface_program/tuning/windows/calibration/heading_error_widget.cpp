@@ -53,7 +53,20 @@ void HeadingErrorWidget::paintEvent(QPaintEvent*)
     const double scale = scaleDegrees();
     const QString top = QString::number(scale, 'f', 0);
     const int left = fm.horizontalAdvance("-" + top) + 8;
-    const QRectF chart(left, line + 6, width() - left - 6, height() - 2 * line - 14);
+    // The legend, each entry with its largest error, on one line or two.
+    const std::array<QColor, 3> colours{calstyle::kErrorOld, calstyle::kErrorNew, calstyle::kErrorMatrix};
+    const std::array<double, 3> worst{HeadingErrorCurve::worst(m_curve->oldOffsets),
+                                      HeadingErrorCurve::worst(m_curve->newOffsets),
+                                      HeadingErrorCurve::worst(m_curve->withMatrix)};
+    const std::size_t entries = m_curve->hasMatrix ? 3 : 2;
+    std::array<QString, 3> legend;
+    double legendWidth = 0;
+    for (std::size_t i = 0; i < entries; ++i) {
+        legend[i] = m_legend[i] + QString(" %1\u00B0").arg(worst[i], 0, 'f', 1);
+        legendWidth += 23 + fm.horizontalAdvance(legend[i]);
+    }
+    const int legendLines = left + legendWidth > width() - 4 ? 2 : 1;
+    const QRectF chart(left, line + 6, width() - left - 6, height() - (1 + legendLines) * line - 14);
     if (chart.width() < 20 || chart.height() < 20)
         return;
     // Zero line and the scale.
@@ -87,20 +100,19 @@ void HeadingErrorWidget::paintEvent(QPaintEvent*)
     if (m_curve->hasMatrix)
         draw(m_curve->withMatrix, calstyle::kErrorMatrix, Qt::DashLine);
 
-    // The legend, each entry with its largest error.
     p.setRenderHint(QPainter::Antialiasing, false);
-    const std::array<QColor, 3> colours{calstyle::kErrorOld, calstyle::kErrorNew, calstyle::kErrorMatrix};
-    const std::array<double, 3> worst{HeadingErrorCurve::worst(m_curve->oldOffsets),
-                                      HeadingErrorCurve::worst(m_curve->newOffsets),
-                                      HeadingErrorCurve::worst(m_curve->withMatrix)};
     double x = chart.left();
-    const double y = chart.bottom() + 4;
-    for (std::size_t i = 0; i < (m_curve->hasMatrix ? 3u : 2u); ++i) {
-        const QString entry = m_legend[i] + QString(" %1\u00B0").arg(worst[i], 0, 'f', 1);
+    double y = chart.bottom() + 4;
+    for (std::size_t i = 0; i < entries; ++i) {
+        const double w = 13 + fm.horizontalAdvance(legend[i]);
+        if (x > chart.left() && x + w > width() - 4) {
+            x = chart.left();
+            y += line + 2;
+        }
         p.fillRect(QRectF(x, y + line / 2.0 - 1, 10, 3), colours[i]);
         p.setPen(palette().windowText().color());
-        p.drawText(QPointF(x + 13, y + fm.ascent()), entry);
-        x += 13 + fm.horizontalAdvance(entry) + 10;
+        p.drawText(QPointF(x + 13, y + fm.ascent()), legend[i]);
+        x += w + 10;
     }
 }
 

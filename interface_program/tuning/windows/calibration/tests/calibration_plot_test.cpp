@@ -179,19 +179,25 @@ TEST(HeadingError, ModelsFromTheResultsOfEachFit)
     fit[calres::kConic + 5] = 1e9;  // no ellipse any more
     EXPECT_FALSE(modelFrom2DFit(comp, fit));
 
-    // 3D: only the level readings measure the horizontal field.
-    const double h = 5000, v = 8660;
+    // 3D: the horizontal field is what the sphere's radius leaves beside the
+    // vertical field that upright readings agree on.
+    const double h = 5000, v = 8660, p = 30 * kPi / 180;
     std::vector<std::int16_t> readings;
+    const auto add = [&](double tanP, double tanR, double x, double y, double z) {
+        readings.insert(readings.end(), {static_cast<std::int16_t>(tanP), static_cast<std::int16_t>(tanR),
+                                         static_cast<std::int16_t>(1200 + x), static_cast<std::int16_t>(-700 + y),
+                                         static_cast<std::int16_t>(300 + z)});
+    };
     for (int deg = 0; deg < 360; deg += 30) {
         const double a = deg * kPi / 180;
-        readings.insert(readings.end(), {0, 0, static_cast<std::int16_t>(1200 + h * std::cos(a)),
-                                         static_cast<std::int16_t>(-700 + h * std::sin(a)),
-                                         static_cast<std::int16_t>(300 + v)});
+        add(0, 0, h * std::cos(a), h * std::sin(a), v);                     // level
+        add(std::tan(p) * 32768, 0, h * std::cos(a) * std::cos(p) - v * std::sin(p), h * std::sin(a),
+            h * std::cos(a) * std::sin(p) + v * std::cos(p));               // nose up 30 degrees
     }
-    readings.insert(readings.end(), {20000, 0, 9000, 0, 0});  // steeply tilted: not used
+    add(10000, -15000, 7000, 7000, -1414);  // upside down: its tilt reads wrong, it does not agree
     const auto m3 = modelFrom3DFit(comp, readings, 300);
     ASSERT_TRUE(m3);
-    EXPECT_NEAR(m3->radius, h, 1.0);
+    EXPECT_NEAR(m3->radius, h, 5.0);
     EXPECT_FALSE(m3->hasMatrix);
     EXPECT_FALSE(modelFrom3DFit(comp, std::vector<std::int16_t>{20000, 20000, 1, 2, 3}, 0));
 }

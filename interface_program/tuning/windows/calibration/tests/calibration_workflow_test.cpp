@@ -364,13 +364,22 @@ TEST_F(Workflow, MultiStepSamplesUpToTenWithRemove)
     // Remove takes the last one back, and redraws the kept samples.
     wf->removeClicked();
     EXPECT_EQ(count(fake().calls, "CalibrateCmd 4"), 1);
+    // The engine takes the removal at its next step, after that step's
+    // event: until the event after it, no command may overwrite it.
+    EXPECT_FALSE(wf->display().sampleEnabled);
+    EXPECT_FALSE(wf->display().removeEnabled);
+    progress(CAL_SAMPLE_IGNORE);
+    EXPECT_FALSE(wf->display().sampleEnabled);
+    progress(CAL_SAMPLE_IGNORE);
+    EXPECT_TRUE(wf->display().sampleEnabled);
+    EXPECT_TRUE(wf->display().removeEnabled);
     EXPECT_EQ(wf->sampleCount(), 6);
     EXPECT_EQ(wf->display().secondCounter, "6");
     EXPECT_EQ(wf->display().okCaption, OkCaption::Cancel);
     EXPECT_EQ(wf->display().status, "Click Sample Button when heading is stable");
-    ASSERT_EQ(wf->plot().marks().size(), 6u);
-    for (const PlotMark& m : wf->plot().marks())
-        EXPECT_EQ(m.shape, MarkShape::Cross);
+    ASSERT_EQ(wf->plot().marks().size(), 8u);  // the six kept samples, and two readings since
+    for (std::size_t i = 0; i < 6; ++i)
+        EXPECT_EQ(wf->plot().marks()[i].shape, MarkShape::Cross);
 
     for (int k = 7; k <= 10; ++k)
         takeSample(5, k * 1000);
