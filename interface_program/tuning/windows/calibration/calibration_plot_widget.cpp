@@ -8,7 +8,7 @@
 #include <numbers>
 
 #include "tuning/windows/calibration/calibration_plot.h"
-#include "tuning/windows/calibration/calibration_style.h"
+#include "tuning/calibration_style.h"
 
 namespace vantor {
 

@@ -22,7 +22,7 @@
 #include "platform/clock.h"
 #include "platform/locations.h"
 #include "tuning/windows/calibration/calibration_plot_widget.h"
-#include "tuning/windows/calibration/calibration_style.h"
+#include "tuning/calibration_style.h"
 #include "tuning/windows/calibration/heading_error_widget.h"
 
 namespace vantor {

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "tuning/windows/calibration/calibration_style.h"
+#include "tuning/calibration_style.h"
 
 namespace vantor {
 

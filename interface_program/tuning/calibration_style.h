@@ -1,5 +1,6 @@
 #pragma once
-// Colours of the calibration and Z-reference windows, in one place.
+// Colours of the calibration and Z-reference windows, in one place (the
+// plot colours of the original program and those of what was added).
 
 #include <QColor>
 
