@@ -19,7 +19,9 @@
 
 #include <memory>
 
+#include "core/shell/main_window.h"
 #include "core/testing/link_fixture.h"
+#include "core/testing/program_fixture.h"
 #include "core/testing/test_frame.h"
 #include "tarsel/enums.h"
 #include "tuning/windows/calibration/calibration_plot_widget.h"
@@ -100,6 +102,7 @@ private slots:
     void closingAsksWhileARunGoes();
     void multiStepShowsItsRowsAndButtons();
     void thePlotRepaintsOnlyWhatChanged();
+    void closingTheProgramAsksDuringARun();
 };
 
 void CalibrationWindowTest::opensWithTheCompassValues()
@@ -286,6 +289,31 @@ void CalibrationWindowTest::thePlotRepaintsOnlyWhatChanged()
     const QImage shot = widget.grab().toImage();
     const QPointF at = widget.toPixel(8000, 0);
     QCOMPARE(QColor(shot.pixel(static_cast<int>(at.x()), static_cast<int>(at.y()))), QColor(0, 0, 128));
+}
+
+void CalibrationWindowTest::closingTheProgramAsksDuringARun()
+{
+    test::ProgramFixture f("[Application]\nPort=3\n");
+    Program& p = f.make();
+    QCOMPARE(p.start(), Program::StartResult::Running);
+    auto* w = qobject_cast<CalibrationWindow*>(p.children().open(ChildKind::Calibration));
+    QVERIFY(w);
+    QCOMPARE(p.state().connectHolds, 1);
+    f.fakes.latest->startCalibrateResults = {CAL_COLLECT_OK};
+    w->okButton()->click();
+    QCOMPARE(w->workflow().phase(), CalPhase::Running);
+    // No: the run goes on and so does the program.
+    f.boxes.answer(MessageAnswer::No);
+    p.mainWindow()->close();
+    QCOMPARE(f.boxes.last().text, std::string("Are you sure that you want to cancel the current operation?"));
+    QVERIFY(!p.shuttingDown());
+    QVERIFY(p.state().windows.has(kWinMain));
+    QVERIFY(p.state().windows.has(kWinCalibration));
+    // Yes: the run is aborted, then the program ends.
+    f.boxes.answer(MessageAnswer::Yes);
+    p.mainWindow()->close();
+    QVERIFY(p.shuttingDown());
+    QVERIFY(!p.state().windows.has(kWinCalibration));
 }
 
 QTEST_MAIN(CalibrationWindowTest)
