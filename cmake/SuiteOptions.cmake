@@ -49,4 +49,12 @@ function(suite_qtest)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
+# Tests are blind to a registration installed for the whole machine (the
+# Debian package makes one in /etc/xdg/vantor), so an installation on the
+# machine changes no result. CTest reads this file before it runs any test.
+file(WRITE ${CMAKE_BINARY_DIR}/suite-test-environment.cmake
+  "set(ENV{VANTOR_SYSTEM_CONFIG_DIRS} \"${CMAKE_BINARY_DIR}/no-machine-settings\")\n")
+set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY TEST_INCLUDE_FILES
+  ${CMAKE_BINARY_DIR}/suite-test-environment.cmake)
+
 include(GoogleTest)

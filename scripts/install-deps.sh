@@ -4,14 +4,21 @@
 # through sudo otherwise.
 set -euo pipefail
 
+# One group a line; add a package to the group it serves. The installs use
+# --no-install-recommends, so everything a step needs is named here even when
+# another package only recommends it (scripts/check-fresh-machine.sh proves
+# the list on a minimal Debian 12 root).
 packages=(
   # toolchain
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
-  # libraries
+  # libraries (Qt Charts needs Qt OpenGL, which apt only recommends)
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libqt6svg6
   libsimpleini-dev libicu-dev libgtest-dev libgmock-dev libgl-dev
-  # running the programs and the tests headless
-  xvfb xauth python3 python3-numpy
+  # running the programs and the tests headless: X server, fonts for the
+  # widgets and screenshots, the calibration cross-check in python
+  xvfb xauth fonts-dejavu-core python3 python3-numpy
+  # the Debian package (cpack -G DEB, with its shared-library dependencies)
+  dpkg-dev file
 )
 
 missing=()

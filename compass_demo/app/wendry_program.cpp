@@ -10,8 +10,6 @@
 
 namespace wendry {
 
-using demo_link::Message;
-using demo_link::MessageIcon;
 using demo_ui::ViewWindow;
 
 namespace {
@@ -386,24 +384,12 @@ void WendryProgram::zero(ZeroAxis axis, ViewWindow& from)
 
 void WendryProgram::about(ViewWindow& from, bool running)
 {
-    // The about box restarts the compass: never under a running loop.
-    if (running) {
-        from.showMessage({"About Function Error", "Compass Output Must be Stopped!", MessageIcon::None});
-        return;
-    }
-    from.setBusy(true);
-    from.setCommandsEnabled(false);
-    const std::optional<std::string> version = m_link.readFirmwareVersion(from);
-    if (!version)
-        return;
-    from.setCommandsEnabled(true);
+    const auto shown = demo_ui::RunAbout(
+        from, running, [&] { return m_link.readFirmwareVersion(from); },
+        {q(CaptionsFor(m_model).aboutFrame), kDemoVersion, QString()}, m_presentAbout);
+    if (shown)
+        m_lastAbout = *shown;
     updateMenus();
-    from.setBusy(false);
-    demo_ui::AboutBox box({q(CaptionsFor(m_model).aboutFrame), kDemoVersion, q("Firmware Version " + *version)},
-                          &from);
-    box.centre();
-    m_lastAbout = box.firmwareText();
-    m_presentAbout(box);
 }
 
 }  // namespace wendry

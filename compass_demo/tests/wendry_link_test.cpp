@@ -385,6 +385,26 @@ TEST_F(WendryLinkTest, ALostLineIsASerialFailure)
     EXPECT_EQ(view.ended, 1);
 }
 
+// Closed by the user in the middle of a sequence: every later step gives up
+// quietly, neither waiting, writing, nor reporting the port it no longer has.
+TEST_F(WendryLinkTest, AnAbandonedSequenceStopsAtItsNextStep)
+{
+    startCompass();
+    ASSERT_EQ(connect(), Model::Wendry);
+    const auto written = port.bytesWritten();
+    const auto waits = waiter.waits.size();
+    link.abandon();
+    port.close();
+    EXPECT_FALSE(link.switchFormat(FormatSwitch::textFormat(cmd::Magnetometer), view));
+    EXPECT_FALSE(link.startOutput(view));
+    EXPECT_EQ(link.readLine(ReadPlace::GaugeData, view), std::nullopt);
+    EXPECT_EQ(link.readFirmwareVersion(view), std::nullopt);
+    EXPECT_EQ(port.bytesWritten(), written);
+    EXPECT_EQ(waiter.waits.size(), waits);
+    EXPECT_TRUE(view.messages.empty());
+    EXPECT_EQ(view.ended, 0);
+}
+
 // The one test that takes the sequence's time for real: the compass's own
 // boot time, the real wait routine and the real clock.
 TEST(WendryLinkRealTime, ConnectsWithTheRealWaits)

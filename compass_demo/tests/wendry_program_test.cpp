@@ -411,3 +411,20 @@ TEST_F(WendryProgramTest, TheUpperLimitsOtherEntry)
     EXPECT_EQ(dialogs.textQuestions.front(),
               "Upper Limit: Enter a number for the Upper Limit of the Graph's Scale");
 }
+
+TEST_F(WendryProgramTest, AFileThatCannotBeWrittenIsReported)
+{
+    start(still());
+    program->gaugesToText();
+    auto& text = *program->textView();
+    dialogs.files.push_back((home.root() / "no-such-dir" / "Data.txt").string());
+    text.save();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].title, "Save to File");
+    EXPECT_NE(dialogs.messages[0].text.find("no-such-dir"), std::string::npos);
+    EXPECT_FALSE(text.savedFile().isOpen());
+    // Cancelled: nothing happens, nothing is said.
+    text.save();
+    EXPECT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(ended, 0);
+}

@@ -24,10 +24,66 @@ sStat channelStats(const ChannelSums& sums, int count)
     return s;
 }
 
-void CAverager::start(int runType, int count)
+namespace {
+
+constexpr double kTwoPi = 6.28318530717958647692;
+
+// `units` reduced to (−circle/2, circle/2].
+int signedTurn(int units, int circle)
+{
+    int d = units % circle;
+    if (d > circle / 2)
+        d -= circle;
+    else if (d <= -circle / 2)
+        d += circle;
+    return d;
+}
+
+std::int16_t onCircle(long long units, int circle)
+{
+    return static_cast<std::int16_t>(((units % circle) + circle) % circle);
+}
+
+}  // namespace
+
+void HeadingSums::add(std::int16_t heading)
+{
+    if (!any) {
+        any = true;
+        first = heading;
+    }
+    const int d = signedTurn(heading - first, circle);
+    leftmost = std::min(leftmost, d);
+    rightmost = std::max(rightmost, d);
+    const double a = kTwoPi * heading / circle;
+    sumSin += std::sin(a);
+    sumCos += std::cos(a);
+}
+
+sStat headingStats(const HeadingSums& sums, int count)
+{
+    if (!sums.any || count < 2)
+        return channelStats(ChannelSums{}, count);
+    sStat s{};
+    double mean = std::atan2(sums.sumSin, sums.sumCos) / kTwoPi * sums.circle;
+    s.avg = onCircle(std::llround(mean), sums.circle);
+    s.min = onCircle(sums.first + sums.leftmost, sums.circle);
+    s.max = onCircle(sums.first + sums.rightmost, sums.circle);
+    const double resultant = std::min(1.0, std::hypot(sums.sumSin, sums.sumCos) / count);
+    // 2(1 − R̄) is the readings' variance in radians² for small spreads; the
+    // n/(n − 1) makes it the sample variance, as the other channels use.
+    const double variance = 2.0 * (1.0 - resultant) * count / (count - 1);
+    const double deviation = std::sqrt(variance) / kTwoPi * sums.circle;
+    s.sixStdDev = static_cast<std::int16_t>(std::min(32767.0, std::floor(6.0 * deviation + 0.5)));
+    return s;
+}
+
+void CAverager::start(int runType, int count, int headingCircle)
 {
     std::lock_guard lock(m_mutex);
     m_sums.fill(ChannelSums{});
+    m_heading = HeadingSums{};
+    m_heading.circle = headingCircle > 0 ? headingCircle : 3600;
     m_runType = runType;
     m_target = count;
     m_counter = -kAverageSkipped;
@@ -100,11 +156,15 @@ bool CAverager::addValues(const std::int16_t* values, int channels, int runType)
             c.sum += x;
             c.sumOfSquares += static_cast<std::int64_t>(x) * x;
         }
+        if (runType == kRunCcd)
+            m_heading.add(values[kCcdHeadingChannel]);
     }
     if (m_counter != m_target)
         return false;
     for (std::size_t i = 0; i < m_sums.size(); ++i)
         m_results[i] = channelStats(m_sums[i], m_target);
+    if (runType == kRunCcd)
+        m_results[kCcdHeadingChannel] = headingStats(m_heading, m_target);
     m_completed = true;
     return true;
 }

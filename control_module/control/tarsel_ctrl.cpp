@@ -157,10 +157,17 @@ void CTarselCtrl::dropEngine()
 {
     if (!m_cal)
         return;
+    keepCalibrationReport(*m_cal);
     if (m_engineDepth > 0)
         m_retiredCal = std::move(m_cal);
     else
         m_cal.reset();
+}
+
+void CTarselCtrl::keepCalibrationReport(const CCalEngine& engine)
+{
+    m_calError = engine.error();
+    m_calNote = engine.note();
 }
 
 void CTarselCtrl::flushRetired()
@@ -269,6 +276,24 @@ void CTarselCtrl::SetEnableNmeaEvent(eNmeaType type, bool disable) noexcept
 {
     if (m_io && validType(type))
         m_io->setEventDisabled(type, disable);
+}
+
+std::string CTarselCtrl::CalibrationError() const noexcept
+{
+    try {
+        return m_cal ? m_cal->error() : m_calError;
+    } catch (...) {
+        return {};
+    }
+}
+
+std::string CTarselCtrl::CalibrationNote() const noexcept
+{
+    try {
+        return m_cal ? m_cal->note() : m_calNote;
+    } catch (...) {
+        return {};
+    }
 }
 
 std::string CTarselCtrl::PortOpenError() const noexcept
@@ -569,7 +594,7 @@ eNmeaResult CTarselCtrl::AverageCCD(std::int16_t count) noexcept
         // Fewer than two sentences give no standard deviation.
         if (count < 2)
             return static_cast<int>(TUNE_DATA_BAD);
-        m_averager.start(kRunCcd, count);
+        m_averager.start(kRunCcd, count, m_io->anglesX10() ? 3600 : 6400);
         return static_cast<int>(writeRate(NMEA_CCD, RATE_825));
     }));
 }
@@ -632,22 +657,27 @@ eCalibrateState CTarselCtrl::StartCalibrate(std::int16_t mode) noexcept
             return m_cal->state();
         if (mode < 0 || mode > 6)
             return static_cast<int>(CAL_SETUP_ERR);
-        CalibrationContext context;
-        context.io = m_io.get();
-        context.events = this;
+        // The engine reads its settings afresh at each start and switches the
+        // compass (state CAL_SETUP_ERR when that failed).
+        CCompassIo* const openedWith = m_io.get();
+        CalEngineContext context;
+        context.io = openedWith;
+        context.sink = this;
         context.restorePrompt = this;
+        context.settings = cal::readCalSettings();
         InEngine in(*this);
-        std::unique_ptr<ICalibrationEngine> engine = createCalibrationEngine(mode, context);
-        if (!engine)
-            return static_cast<int>(CAL_SETUP_ERR);
+        auto engine = std::make_unique<CCalEngine>(mode, std::move(context));
         int state = engine->state();
+        m_calError.clear();
+        m_calNote.clear();
         if (mode == 3) {
-            engine->processOffline();
+            engine->runOffline();
+            keepCalibrationReport(*engine);
             return state;
         }
         // An engine whose set-up failed goes at once; so does one whose port
         // the host changed (or whose control it released) meanwhile.
-        if (state != CAL_SETUP_ERR && (m_io.get() != context.io || m_releasePending))
+        if (state != CAL_SETUP_ERR && (m_io.get() != openedWith || m_releasePending))
             state = CAL_SETUP_ERR;
         if (state != CAL_SETUP_ERR)
             m_cal = std::move(engine);
@@ -678,18 +708,19 @@ eCalibrateState CTarselCtrl::GetCalibrationReadings(std::vector<std::int16_t>* v
         if (!m_cal)
             return static_cast<int>(CAL_NO_IO_OBJECT);
         if (values)
-            *values = m_cal->readings();
+            for (const cal::RawRecord& r : m_cal->readings())
+                values->insert(values->end(), {r.tanP, r.tanR, r.magX, r.magY, r.magZ});
         return m_cal->state();
     }));
 }
 
-void CTarselCtrl::fireCalibProgress(std::int32_t state, std::int16_t numVectors, std::int32_t rotation,
-                                    std::int16_t graphX, std::int16_t graphY, std::int16_t magH)
+void CTarselCtrl::calibProgress(std::int32_t state, std::int16_t numVectors, std::int32_t rotation,
+                                std::int16_t graphX, std::int16_t graphY, std::int16_t magH)
 {
     fire([&](ITarselEvents& e) { e.CalibProgress(state, numVectors, rotation, graphX, graphY, magH); });
 }
 
-void CTarselCtrl::fireCalibResults(std::span<const std::int16_t> compData, std::span<const double> fitData)
+void CTarselCtrl::calibResults(std::span<const std::int16_t> compData, std::span<const double> fitData)
 {
     fire([&](ITarselEvents& e) { e.CalibResults(compData, fitData); });
 }
@@ -721,47 +752,42 @@ void CTarselCtrl::onNotify(int kind)
         fire([&](ITarselEvents& e) { e.CompassSerialAlert(code); });
         break;
     }
-    case NOTIFY_HDG: {
-        const HdgData v = m_io->hdg();
-        fire([&](ITarselEvents& e) { e.HDG(v.heading, v.deviation, v.variation, v.noHeading); });
+    // Each sentence's own values, oldest first: a burst loses none. A
+    // notification whose values an earlier one delivered fires nothing.
+    case NOTIFY_HDG:
+        for (HdgData v; m_io && m_io->takeHdgEvent(v);)
+            fire([&](ITarselEvents& e) { e.HDG(v.heading, v.deviation, v.variation, v.noHeading); });
         break;
-    }
-    case NOTIFY_HDT: {
-        const HdtData v = m_io->hdt();
-        fire([&](ITarselEvents& e) { e.HDT(v.heading, v.noHeading); });
+    case NOTIFY_HDT:
+        for (HdtData v; m_io && m_io->takeHdtEvent(v);)
+            fire([&](ITarselEvents& e) { e.HDT(v.heading, v.noHeading); });
         break;
-    }
-    case NOTIFY_XDR: {
-        const XdrData v = m_io->xdr();
-        fire([&](ITarselEvents& e) { e.XDR(v.pitch, v.roll, v.magX, v.magY, v.magZ, v.magT, v.present); });
+    case NOTIFY_XDR:
+        for (XdrData v; m_io && m_io->takeXdrEvent(v);)
+            fire([&](ITarselEvents& e) { e.XDR(v.pitch, v.roll, v.magX, v.magY, v.magZ, v.magT, v.present); });
         break;
-    }
-    case NOTIFY_HPR: {
-        const HprData v = m_io->hpr();
-        fire([&](ITarselEvents& e) {
-            e.HPR(v.heading, v.headingStatus, v.pitch, v.pitchStatus, v.roll, v.rollStatus);
-        });
+    case NOTIFY_HPR:
+        for (HprData v; m_io && m_io->takeHprEvent(v);)
+            fire([&](ITarselEvents& e) {
+                e.HPR(v.heading, v.headingStatus, v.pitch, v.pitchStatus, v.roll, v.rollStatus);
+            });
         break;
-    }
-    case NOTIFY_CCD: {
-        const CcdData v = m_io->ccd();
-        fire([&](ITarselEvents& e) {
-            e.CCD(v.tanP, v.tanR, v.magX, v.magY, v.magZ, v.magT, v.heading, v.noHeading);
-        });
+    case NOTIFY_CCD:
+        for (CcdData v; m_io && m_io->takeCcdEvent(v);)
+            fire([&](ITarselEvents& e) {
+                e.CCD(v.tanP, v.tanR, v.magX, v.magY, v.magZ, v.magT, v.heading, v.noHeading);
+            });
         break;
-    }
-    case NOTIFY_ASCII: {
-        const std::int16_t heading = m_io->asciiHeading();
-        fire([&](ITarselEvents& e) { e.ASCII(heading); });
+    case NOTIFY_ASCII:
+        for (std::int16_t heading; m_io && m_io->takeAsciiEvent(heading);)
+            fire([&](ITarselEvents& e) { e.ASCII(heading); });
         break;
-    }
-    case NOTIFY_RCD: {
-        const RcdData v = m_io->rcd();
-        fire([&](ITarselEvents& e) {
-            e.RCD(v.tiltAp, v.tiltAm, v.tiltBp, v.tiltBm, v.magA, v.magB, v.magC, v.magAsr, v.magBsr, v.magCsr);
-        });
+    case NOTIFY_RCD:
+        for (RcdData v; m_io && m_io->takeRcdEvent(v);)
+            fire([&](ITarselEvents& e) {
+                e.RCD(v.tiltAp, v.tiltAm, v.tiltBp, v.tiltBm, v.magA, v.magB, v.magC, v.magAsr, v.magBsr, v.magCsr);
+            });
         break;
-    }
     case NOTIFY_STATS:
         handleStats();
         break;

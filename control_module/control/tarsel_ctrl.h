@@ -21,7 +21,7 @@
 #include <string>
 
 #include "averager.h"
-#include "calibration_seam.h"
+#include "cal_engine.h"
 #include "compass_io.h"
 #include "tarsel/tarsel_control.h"
 
@@ -29,7 +29,7 @@ namespace tarsel {
 
 class CTarselCtrl final : public ITarselControl,
                           private INotifyTarget,
-                          private ICalibrationEvents,
+                          private ICalEventSink,
                           private IRestorePrompt {
 public:
     CTarselCtrl();
@@ -88,6 +88,8 @@ public:
     void SetClientSite(const TarselSite& site) noexcept override;
     void ShowPropertyPages() noexcept override;
     std::string PortOpenError() const noexcept override;
+    std::string CalibrationError() const noexcept override;
+    std::string CalibrationNote() const noexcept override;
     eCalibrateState GetCalibrationReadings(std::vector<std::int16_t>* values) noexcept override;
     void ResetState() noexcept override;
     void Release() noexcept override;
@@ -136,6 +138,7 @@ private:
     bool openSession();
     void closeSession();
     void dropEngine();
+    void keepCalibrationReport(const CCalEngine& engine);
     void flushRetired();
     void keepEndedSession();
     eNmeaResult readParam(int id, std::int32_t* value);
@@ -149,10 +152,10 @@ private:
 
     // INotifyTarget (host's thread).
     void onNotify(int kind) override;
-    // ICalibrationEvents.
-    void fireCalibProgress(std::int32_t state, std::int16_t numVectors, std::int32_t rotation, std::int16_t graphX,
-                           std::int16_t graphY, std::int16_t magH) override;
-    void fireCalibResults(std::span<const std::int16_t> compData, std::span<const double> fitData) override;
+    // ICalEventSink: the engine's events, fired on as the control's.
+    void calibProgress(std::int32_t state, std::int16_t numVectors, std::int32_t rotation, std::int16_t graphX,
+                       std::int16_t graphY, std::int16_t magH) override;
+    void calibResults(std::span<const std::int16_t> compData, std::span<const double> fitData) override;
     // IRestorePrompt: the host's question, never throwing.
     Answer ask(const char* text) override;
 
@@ -167,6 +170,8 @@ private:
     // Log of ended sessions that no GetCommLog has returned yet.
     std::string m_endedSessions;
     std::string m_openError;
+    std::string m_calError;  // the last engine's, once it has gone
+    std::string m_calNote;
 
     std::int16_t m_commPort = 0;
     bool m_portGiven = false;
@@ -175,9 +180,9 @@ private:
 
     CAverager m_averager;                        // outlives every I/O object it feeds
     std::unique_ptr<CCompassIo> m_io;
-    std::unique_ptr<ICalibrationEngine> m_cal;
+    std::unique_ptr<CCalEngine> m_cal;
     // An engine and I/O object dropped while the engine was running.
-    std::unique_ptr<ICalibrationEngine> m_retiredCal;
+    std::unique_ptr<CCalEngine> m_retiredCal;
     std::unique_ptr<CCompassIo> m_retiredIo;
 
     int m_depth = 0;

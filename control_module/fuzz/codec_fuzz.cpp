@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "frame_cutter.h"
+#include "io_codes.h"
 #include "param_table.h"
 #include "replies.h"
 #include "sentences.h"
@@ -44,6 +45,11 @@ void parseFrame(std::string_view frame, const CutStep& step)
     (void)parseQueryReply(*paramInfo(ID_fRunStop), frame, star);
     (void)parseQueryReply(*paramInfo(ID_iVariation), frame, star);
     (void)parseQueryReply(*paramInfo(ID_wSLDiffGain), frame, star);
+    (void)refusalResult(frame, star);
+    for (int state : {AWAIT_GET, AWAIT_PUT, AWAIT_VERSION})
+        for (int id : {ID_fRunStop, ID_iVariation, ID_wSLDiffGain})
+            (void)isForeignReply(state, paramInfo(id), frame, star);
+    (void)isForeignReply(AWAIT_GET, nullptr, frame, star);
 }
 
 }  // namespace

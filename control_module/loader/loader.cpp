@@ -5,9 +5,12 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <utility>
+#include <vector>
 
+#include "platform/locations.h"
 #include "platform/registry.h"
 #include "tarsel/server.h"
 
@@ -109,6 +112,22 @@ LoadStatus callRegistration(const fs::path& library, const char* entry, std::int
                     platform::Registry().file().string() + " (" + hresultText(hr) + ")");
 }
 
+// The first of `files` that registers `progId` (its CLSID in `clsid`). The
+// user's own registration wins; one made for the whole machine (when the
+// suite was installed) serves users who have none.
+std::optional<fs::path> registeredIn(const std::vector<fs::path>& files, const std::string& progId,
+                                     std::string& clsid)
+{
+    for (const fs::path& file : files) {
+        const platform::Registry reg(file);
+        if (reg.readString(platform::Hive::ClassesRoot, progId + "\\CLSID", "", clsid) == platform::RegResult::Ok &&
+            !clsid.empty())
+            return file;
+    }
+    clsid.clear();
+    return std::nullopt;
+}
+
 }  // namespace
 
 const char* loadErrorName(LoadError error)
@@ -135,23 +154,45 @@ LoadStatus lookupClass(std::string_view progId, ClassRegistration& out)
     const std::string name(progId);
     if (name.empty() || name.find_first_of("[]\\\r\n") != std::string::npos)
         return fail(LoadError::NotRegistered, "\"" + name + "\" is not a ProgID");
-    platform::Registry reg;
-    if (reg.readString(Hive::ClassesRoot, name + "\\CLSID", "", out.clsid) != platform::RegResult::Ok ||
-        out.clsid.empty())
-        return fail(LoadError::NotRegistered,
-                    name + " is not registered (no HKEY_CLASSES_ROOT\\" + name + "\\CLSID in " + reg.file().string() +
-                        "; run: tarselctl register)");
+
+    const std::vector<fs::path> files = registrationFiles();
+    const std::optional<fs::path> file = registeredIn(files, name, out.clsid);
+    if (!file) {
+        std::string where = files.front().string();
+        for (std::size_t i = 1; i < files.size(); ++i)
+            where += (i + 1 == files.size() ? " nor in " : ", ") + files[i].string();
+        return fail(LoadError::NotRegistered, name + " is not registered (no HKEY_CLASSES_ROOT\\" + name +
+                                                  "\\CLSID in " + where + "; run: tarselctl register)");
+    }
+    const platform::Registry reg(*file);
+    out.registryFile = *file;
     reg.readString(Hive::ClassesRoot, name, "", out.typeName);
     const std::string classKey = "CLSID\\" + out.clsid;
     const std::string server = classKey + "\\InprocServer32";
     if (reg.readString(Hive::ClassesRoot, server, "", out.libraryPath) != platform::RegResult::Ok ||
         out.libraryPath.empty())
         return fail(LoadError::NoServer, name + " names the class " + out.clsid +
-                                              ", which has no library (HKEY_CLASSES_ROOT\\" + server + ")");
+                                              ", which has no library (HKEY_CLASSES_ROOT\\" + server + " in " +
+                                              reg.file().string() + ")");
     reg.readString(Hive::ClassesRoot, server, "ThreadingModel", out.threadingModel);
     reg.readString(Hive::ClassesRoot, classKey + "\\Version", "", out.version);
     reg.readString(Hive::ClassesRoot, classKey + "\\TypeLib", "", out.typeLibId);
     return {};
+}
+
+fs::path registrationFile(std::string_view progId)
+{
+    const std::vector<fs::path> files = registrationFiles();
+    std::string clsid;
+    return registeredIn(files, std::string(progId), clsid).value_or(files.front());
+}
+
+std::vector<fs::path> registrationFiles()
+{
+    std::vector<fs::path> files{platform::Registry().file()};
+    for (const fs::path& dir : platform::systemConfigDirs())
+        files.push_back(dir / files.front().filename());
+    return files;
 }
 
 ControlHandle::~ControlHandle() { reset(); }

@@ -12,10 +12,7 @@ namespace {
 constexpr bool tailMatches(std::string_view text)
 {
     const std::size_t star = text.find('*');
-    unsigned sum = 0;
-    for (std::size_t i = 1; i < star; ++i)
-        sum ^= static_cast<unsigned char>(text[i]);
-    return text.size() == star + 5 && text[star + 1] == kHexDigits[sum >> 4] && text[star + 2] == kHexDigits[sum & 15] &&
+    return text.size() == star + 5 && checksumDigitsMatch(xorChecksum(text.substr(0, star)), text[star + 1], text[star + 2]) &&
            text.substr(star + 3) == "\r\n";
 }
 static_assert(tailMatches(kVersionQuery) && tailMatches(kHdgQuery) && tailMatches(kHdtQuery) &&

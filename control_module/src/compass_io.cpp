@@ -1,14 +1,12 @@
 #include "compass_io.h"
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 
 #include "commands.h"
 #include "platform/port_map.h"
+#include "platform/thread_priority.h"
 
 namespace tarsel {
 
@@ -19,8 +17,6 @@ using Ms = std::chrono::milliseconds;
 // While idle the thread sleeps on the port and the request event; it looks
 // at the line's error counters at least this often.
 constexpr Ms kIdleCheck{1000};
-
-constexpr int kIoThreadNice = -2;
 
 std::int64_t steadyMs()
 {
@@ -197,9 +193,43 @@ TARSEL_LATEST(std::uint8_t, statusByte, m_statusByte)
 TARSEL_LATEST(bool, wasReset, m_wasReset)
 #undef TARSEL_LATEST
 
+#define TARSEL_TAKE(Type, name, ring)        \
+    bool CCompassIo::name(Type& out)         \
+    {                                        \
+        std::lock_guard lock(m_valuesMutex); \
+        return ring.pop(out);                \
+    }
+TARSEL_TAKE(HdgData, takeHdgEvent, m_hdgEvents)
+TARSEL_TAKE(HdtData, takeHdtEvent, m_hdtEvents)
+TARSEL_TAKE(XdrData, takeXdrEvent, m_xdrEvents)
+TARSEL_TAKE(HprData, takeHprEvent, m_hprEvents)
+TARSEL_TAKE(CcdData, takeCcdEvent, m_ccdEvents)
+TARSEL_TAKE(RcdData, takeRcdEvent, m_rcdEvents)
+TARSEL_TAKE(std::int16_t, takeAsciiEvent, m_asciiEvents)
+#undef TARSEL_TAKE
+
+std::uint32_t CCompassIo::eventsOverwritten() const
+{
+    std::lock_guard lock(m_valuesMutex);
+    return m_hdgEvents.overwritten() + m_hdtEvents.overwritten() + m_xdrEvents.overwritten() +
+           m_hprEvents.overwritten() + m_ccdEvents.overwritten() + m_rcdEvents.overwritten() +
+           m_asciiEvents.overwritten();
+}
+
+template <typename T, std::size_t N>
+void CCompassIo::postEvent(int kind, EventRing<T, N>& ring, const T& values)
+{
+    {
+        std::lock_guard lock(m_valuesMutex);
+        ring.push(values);
+    }
+    post(kind);
+}
+
 StreamCounters CCompassIo::counters() const
 {
-    return {m_framesTaken.load(), m_unknownSentences.load(), m_badChecksums.load(), m_orphanChars.load()};
+    return {m_framesTaken.load(), m_unknownSentences.load(), m_badChecksums.load(), m_orphanChars.load(),
+            m_strayReplies.load(), m_droppedHeadings.load()};
 }
 
 bool CCompassIo::eventDisabled(int nmeaType) const
@@ -242,7 +272,7 @@ void CCompassIo::post(int kind)
 void CCompassIo::threadMain()
 {
     // Above normal priority where the user may raise it; otherwise as is.
-    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kIoThreadNice);
+    platform::raiseCurrentThreadPriority();
     while (m_threadState.load() != THREAD_QUITTING) {
         m_threadState = THREAD_IDLE;
         bool signalled = std::exchange(m_pendingRequest, false);
@@ -480,24 +510,36 @@ void CCompassIo::takeFrames()
 
 void CCompassIo::handleFrame(FrameType type, std::string_view frame, std::size_t star)
 {
-    const int state = m_result.load();
-    if (type == FrameType::Heading && !m_eventDisabled[NMEA_ASCII].load()) {
+    if (type == FrameType::Heading) {
         if (m_logAll.load())
             m_log.write(LOG_RECV, frame);
+        if (m_eventDisabled[NMEA_ASCII].load()) {
+            // A bare heading can never be a '#' reply: a request waiting
+            // for one goes on waiting.
+            m_droppedHeadings.fetch_add(1);
+            return;
+        }
+        const auto heading = static_cast<std::int16_t>(headingFrameValue(frame));
         {
             std::lock_guard lock(m_valuesMutex);
-            m_asciiHeading = static_cast<std::int16_t>(headingFrameValue(frame));
+            m_asciiHeading = heading;
         }
-        post(NOTIFY_ASCII);
+        postEvent(NOTIFY_ASCII, m_asciiEvents, heading);
         return;
     }
-    if (type != FrameType::Sentence) {
-        if (state == AWAIT_VERSION || state == AWAIT_PUT || state == AWAIT_GET) {
+    if (type == FrameType::Reply) {
+        const int state = m_result.load();
+        const bool waiting = state == AWAIT_VERSION || state == AWAIT_PUT || state == AWAIT_GET;
+        const ParamInfo* row = m_activeArg == kTextCommandArg ? nullptr : paramInfo(m_activeArg);
+        if (waiting && !isForeignReply(state, row, frame, star)) {
             m_log.write(LOG_RECV, frame);
             handleReply(state, frame, star);
-        } else if (m_logAll.load()) {
-            m_log.write(LOG_RECV, frame);
+            return;
         }
+        // A reply to a request that gave up, or to nobody: it answers
+        // nothing now, and the waiting request waits for its own.
+        m_strayReplies.fetch_add(1);
+        m_log.write(LOG_IGNORE, frame.substr(0, frame.find_first_of("\r\n")));
         return;
     }
     handleSentence(frame, star);
@@ -505,6 +547,13 @@ void CCompassIo::handleFrame(FrameType type, std::string_view frame, std::size_t
 
 void CCompassIo::handleReply(int state, std::string_view frame, std::size_t star)
 {
+    if (state != AWAIT_PUT) {
+        // A refused read gives the error its digit stands for, as a write's does.
+        if (const auto refused = refusalResult(frame, star)) {
+            m_result = *refused;
+            return;
+        }
+    }
     if (state == AWAIT_VERSION) {
         const VersionReply v = parseVersionReply(frame, star);
         {
@@ -604,7 +653,12 @@ void CCompassIo::handleSentence(std::string_view frame, std::size_t star)
         m_log.write(LOG_RECV, frame);
 
     // Parse, store the latest values; a malformed sentence changes nothing.
+    // Each sentence's own values are kept for its event.
     bool point = false;
+    HdgData hdg;
+    HdtData hdt;
+    XdrData xdr;
+    HprData hpr;
     CcdData ccd;
     RcdData rcd;
     {
@@ -612,14 +666,14 @@ void CCompassIo::handleSentence(std::string_view frame, std::size_t star)
         switch (type) {
         case SentenceType::HDG:
             if (auto p = parseHdg(frame, star)) {
-                m_hdg = p->value;
+                m_hdg = hdg = p->value;
                 point = p->decimalPoint;
                 break;
             }
             return;
         case SentenceType::HDT:
             if (auto p = parseHdt(frame, star)) {
-                m_hdt = p->value;
+                m_hdt = hdt = p->value;
                 point = p->decimalPoint;
                 break;
             }
@@ -627,13 +681,14 @@ void CCompassIo::handleSentence(std::string_view frame, std::size_t star)
         case SentenceType::XDR:
             if (auto p = parseXdr(frame, star)) {
                 mergeXdr(m_xdr, p->value);
+                xdr = m_xdr;
                 point = p->decimalPoint;
                 break;
             }
             return;
         case SentenceType::HPR:
             if (auto p = parseHpr(frame, star)) {
-                m_hpr = p->value;
+                m_hpr = hpr = p->value;
                 point = p->decimalPoint;
                 break;
             }
@@ -666,19 +721,19 @@ void CCompassIo::handleSentence(std::string_view frame, std::size_t star)
     switch (type) {
     case SentenceType::HDG:
         if (!m_eventDisabled[NMEA_HDG].load())
-            post(NOTIFY_HDG);
+            postEvent(NOTIFY_HDG, m_hdgEvents, hdg);
         break;
     case SentenceType::HDT:
         if (!m_eventDisabled[NMEA_HDT].load())
-            post(NOTIFY_HDT);
+            postEvent(NOTIFY_HDT, m_hdtEvents, hdt);
         break;
     case SentenceType::XDR:
         if (!m_eventDisabled[NMEA_XDR].load())
-            post(NOTIFY_XDR);
+            postEvent(NOTIFY_XDR, m_xdrEvents, xdr);
         break;
     case SentenceType::HPR:
         if (!m_eventDisabled[NMEA_HPR].load())
-            post(NOTIFY_HPR);
+            postEvent(NOTIFY_HPR, m_hprEvents, hpr);
         break;
     case SentenceType::CCD: {
         std::lock_guard lock(m_hookMutex);
@@ -689,7 +744,7 @@ void CCompassIo::handleSentence(std::string_view frame, std::size_t star)
             if (m_averager->add(ccd))
                 post(NOTIFY_STATS);
         } else if (!m_eventDisabled[NMEA_CCD].load()) {
-            post(NOTIFY_CCD);
+            postEvent(NOTIFY_CCD, m_ccdEvents, ccd);
         }
         break;
     }
@@ -699,7 +754,7 @@ void CCompassIo::handleSentence(std::string_view frame, std::size_t star)
             if (m_averager->add(rcd))
                 post(NOTIFY_STATS);
         } else if (!m_eventDisabled[NMEA_RCD].load()) {
-            post(NOTIFY_RCD);
+            postEvent(NOTIFY_RCD, m_rcdEvents, rcd);
         }
         break;
     }

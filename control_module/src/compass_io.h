@@ -27,6 +27,7 @@
 #include <thread>
 
 #include "comm_log.h"
+#include "event_ring.h"
 #include "frame_cutter.h"
 #include "io_codes.h"
 #include "param_table.h"
@@ -86,11 +87,17 @@ struct StreamCounters {
     std::uint16_t unknownSentences = 0;
     std::uint16_t badChecksums = 0;
     std::uint16_t orphanChars = 0;
+    // '#' replies that answered no waiting request (late, or another's).
+    std::uint16_t strayReplies = 0;
+    // Bare headings dropped because their event is off.
+    std::uint16_t droppedHeadings = 0;
 };
 
 class CCompassIo {
 public:
     static constexpr std::size_t kReceiveBufferSize = 2048;
+    // Sentences of one type the host may fall behind before the oldest go.
+    static constexpr std::size_t kEventRingSize = 64;
 
     // Opens the session; afterwards threadState() is THREAD_NO_PORT when the
     // port could not be opened or configured (openError() says why).
@@ -133,6 +140,19 @@ public:
     CcdData ccd() const;
     RcdData rcd() const;
     std::int16_t asciiHeading() const;
+
+    // The values of the unsolicited sentences whose notifications were
+    // posted, oldest first (event_ring.h): false when every one has been
+    // taken. The host's handler of NOTIFY_HDG … NOTIFY_ASCII takes them all.
+    bool takeHdgEvent(HdgData& out);
+    bool takeHdtEvent(HdtData& out);
+    bool takeXdrEvent(XdrData& out);
+    bool takeHprEvent(HprData& out);
+    bool takeCcdEvent(CcdData& out);
+    bool takeRcdEvent(RcdData& out);
+    bool takeAsciiEvent(std::int16_t& out);
+    // Event values lost because the host fell more than kEventRingSize behind.
+    std::uint32_t eventsOverwritten() const;
     FirmwareInfo firmware() const;
     std::int16_t firmwareRev() const;
     std::uint8_t statusByte() const;
@@ -174,6 +194,9 @@ private:
     void applyStatus(StatusByte status);
     void portLost();
     void post(int kind);
+    // Captures the values of the sentence a notification is about, then posts it.
+    template <typename T, std::size_t N>
+    void postEvent(int kind, EventRing<T, N>& ring, const T& values);
     enum class Exchange { Done, TimedOut, ThreadEnded };
     Exchange exchange(int code, int arg, int waitMs);
 
@@ -222,6 +245,8 @@ private:
     std::atomic<std::uint16_t> m_unknownSentences{0};
     std::atomic<std::uint16_t> m_badChecksums{0};
     std::atomic<std::uint16_t> m_orphanChars{0};
+    std::atomic<std::uint16_t> m_strayReplies{0};
+    std::atomic<std::uint16_t> m_droppedHeadings{0};
 
     ParamValues m_params;
 
@@ -233,6 +258,13 @@ private:
     CcdData m_ccd;
     RcdData m_rcd;
     std::int16_t m_asciiHeading = 0;
+    EventRing<HdgData, kEventRingSize> m_hdgEvents;
+    EventRing<HdtData, kEventRingSize> m_hdtEvents;
+    EventRing<XdrData, kEventRingSize> m_xdrEvents;
+    EventRing<HprData, kEventRingSize> m_hprEvents;
+    EventRing<CcdData, kEventRingSize> m_ccdEvents;
+    EventRing<RcdData, kEventRingSize> m_rcdEvents;
+    EventRing<std::int16_t, kEventRingSize> m_asciiEvents;
     FirmwareInfo m_firmware;
     std::uint8_t m_statusByte = 0;
     bool m_wasReset = false;

@@ -63,16 +63,13 @@ CutStep cutFrame(std::string_view data, std::size_t scanFrom)
         return step;
 
     const std::size_t s = step.start;
-    std::uint8_t sum = 0;
-    std::size_t star = s + 1;
-    while (star < data.size() && data[star] != '*')
-        sum ^= static_cast<std::uint8_t>(data[star++]);
+    const std::size_t star = data.find('*', s + 1);
     // No '*' yet, or "*hh" CR LF not all here.
-    if (star >= data.size() || data.size() - star < 5)
+    if (star == std::string_view::npos || data.size() - star < 5)
         return step;
 
     step.star = star;
-    const bool sumOk = data[star + 1] == kHexDigits[sum >> 4] && data[star + 2] == kHexDigits[sum & 0x0F];
+    const bool sumOk = checksumDigitsMatch(xorChecksum(data.substr(s, star - s)), data[star + 1], data[star + 2]);
     const bool lfOk = data[star + 4] == '\n';
     if (sumOk && lfOk) {
         step.kind = CutStep::Kind::Frame;

@@ -58,4 +58,20 @@ struct QueryReply {
 };
 QueryReply parseQueryReply(const ParamInfo& row, std::string_view frame, std::size_t star);
 
+// The compass's error digit of a refusal ("#!1" and the digit), as an
+// eNmeaResult; nullopt for a frame that is not a refusal.
+std::optional<int> refusalResult(std::string_view frame, std::size_t star);
+
+// Whether a '#' frame is another request's reply and so cannot complete the
+// one waiting in `state` (AWAIT_VERSION, AWAIT_PUT or AWAIT_GET of `row`;
+// `row` null for a '#' text of the caller's, whose reply is whatever comes).
+// A reply says what it answers: a query's value echoes the command letter and
+// address ("#BAA,08" answers "#BAA?"), a flag's bit comes alone ("#1"), a
+// write is acknowledged with "#!0" and the status, the version line is "#!"
+// and the name. A reply that arrives after its request gave up must not be
+// taken as the answer to the next one. Refusals ("#!1" and the error digit)
+// and frames of no known shape are never foreign: they are the waiting
+// request's to judge.
+bool isForeignReply(int state, const ParamInfo* row, std::string_view frame, std::size_t star);
+
 }  // namespace tarsel

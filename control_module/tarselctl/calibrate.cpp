@@ -209,11 +209,19 @@ int commandCalibrate(ITarselControl& c, const CalibrateRequest& request, Output&
 
     const int state = c.StartCalibrate(static_cast<std::int16_t>(info->mode));
     if (info->mode == 3) {
+        const std::string error = c.CalibrationError();
         if (!gotResults) {
-            std::fprintf(stderr, "tarselctl: calibrate offline: %s gave no results\n", args[1].c_str());
-            return kExitInternal;
+            std::fprintf(stderr, "tarselctl: calibrate offline: %s\n",
+                         error.empty() ? (args[1] + " gave no results").c_str() : error.c_str());
+            return kExitCalibration;
         }
+        if (const std::string note = c.CalibrationNote(); !note.empty())
+            std::fprintf(stderr, "tarselctl: calibrate offline: %s\n", note.c_str());
         printResults();
+        if (!error.empty()) {
+            std::fprintf(stderr, "tarselctl: calibrate offline: %s\n", error.c_str());
+            return kExitCalibration;
+        }
         return kExitOk;
     }
     if (state != info->startState) {
@@ -227,7 +235,17 @@ int commandCalibrate(ITarselControl& c, const CalibrateRequest& request, Output&
     CommandInput input;
     bool aborted = false;
     int exitCode = kExitOk;
+    auto nextCheck = Clock::now() + std::chrono::milliseconds(200);
     while (!gotResults && !aborted && !stop) {
+        // A port that went away ends the run at once, and says so.
+        if (Clock::now() >= nextCheck) {
+            nextCheck = Clock::now() + std::chrono::milliseconds(200);
+            if (c.GetCommLog() == kLogThreadTerminated) {
+                std::fprintf(stderr, "TUNE_THREAD_EXIT_ERROR: calibrate: the serial session has ended (the port went away)\n");
+                events = {};
+                return TUNE_THREAD_EXIT_ERROR;
+            }
+        }
         if (vref && request.count && printed >= *request.count)
             break;
         if (deadline && Clock::now() >= *deadline) {
@@ -258,9 +276,14 @@ int commandCalibrate(ITarselControl& c, const CalibrateRequest& request, Output&
             }
         }
     }
-    if (gotResults)
+    if (gotResults) {
         printResults();
-    else if (!vref && exitCode == kExitOk) {
+        // The results are good, but a file that should hold them is not.
+        if (const std::string error = c.CalibrationError(); !error.empty()) {
+            std::fprintf(stderr, "tarselctl: calibrate: %s\n", error.c_str());
+            exitCode = kExitCalibration;
+        }
+    } else if (!vref && exitCode == kExitOk) {
         std::fprintf(stderr, "tarselctl: calibrate: %s\n", aborted ? "aborted" : "interrupted");
         exitCode = kExitCalibration;
     }

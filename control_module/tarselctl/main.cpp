@@ -21,6 +21,7 @@
 #include "calibrate.h"
 #include "output.h"
 #include "platform/locations.h"
+#include "platform/registry.h"
 #include "tarsel/dispatcher.h"
 #include "tarsel/kvx_ids.h"
 #include "tarsel/loader.h"
@@ -61,7 +62,7 @@ Commands:
   calibrate MODE             a magnetic calibration: continuous, manual, 3d or vref;
                              commands on standard input: sample, remove, finish, abort
   calibrate offline FILE     compute a calibration from a raw data file (no compass)
-  register [LIBRARY]         register the control (default: libTarsel.so beside tarselctl)
+  register [LIBRARY]         register the control (default: the libTarsel.so shipped with tarselctl)
   unregister [LIBRARY]       remove the registration
 
 Options:
@@ -155,8 +156,12 @@ Options parseOptions(int argc, char** argv)
             o.port = static_cast<int>(parseInt(next(), 1, 32767, "--port"));
         else if (a == "-d" || a == "--device")
             o.device = next();
-        else if (a == "-b" || a == "--baud")
-            o.baud = parseInt(next(), 1, 1000000, "--baud");
+        else if (a == "-b" || a == "--baud") {
+            const std::string text = next();
+            o.baud = parseInt(text, 1, 1000000, "--baud");
+            if (o.baud != 2400 && o.baud != 4800 && o.baud != 9600 && o.baud != 19200)
+                throw UsageError("--baud must be 2400, 4800, 9600 or 19200, not \"" + text + "\"");
+        }
         else if (a == "--count")
             o.count = parseInt(next(), 1, 1000000000, "--count");
         else if (a == "--seconds") {
@@ -231,14 +236,53 @@ const char* resultMeaning(int r)
     }
 }
 
+// The session this run opened, for what fail() adds to a result.
+struct Session {
+    ITarselControl* control = nullptr;
+    std::int32_t badChecksumsAtStart = 0;
+    std::string log;  // what the checks below took from the communication log
+};
+Session g_session;
+
+// Whether the I/O thread has ended because the port went away. Asking takes
+// the communication log; it is kept for the `log` command.
+bool portGone(ITarselControl& c)
+{
+    std::string text = c.GetCommLog();
+    if (text == kLogThreadTerminated)
+        return true;
+    if (text != kLogThreadNotResponding && text != kLogNoIoObject)
+        g_session.log += text;
+    return false;
+}
+
+std::int32_t badChecksums(ITarselControl& c)
+{
+    std::int32_t frames = 0, unknown = 0, bad = 0, orphans = 0;
+    return c.GetNmeaStats(&frames, &unknown, &bad, &orphans) == TUNE_SUCCESS ? bad : 0;
+}
+
 // Reports a failed control call on standard error, the result's name first
 // ("TUNE_TIMEOUT: GetHDG: the compass did not answer in time"), and gives
-// the exit status. `detail` replaces the result's general meaning.
+// the exit status. `detail` replaces the result's general meaning. A port
+// that went away during the call is reported as such, whatever the call
+// saw of it; a time-out says what did arrive when only garbled replies did.
 int fail(int result, const std::string& what, const std::string& detail = {})
 {
+    std::string said = detail;
+    if (ITarselControl* c = g_session.control; c && result != TUNE_THREAD_EXIT_ERROR && result != TUNE_NO_IO_OBJECT) {
+        if (portGone(*c)) {
+            result = TUNE_THREAD_EXIT_ERROR;
+            said.clear();
+        } else if (result == TUNE_TIMEOUT) {
+            if (const std::int32_t bad = badChecksums(*c) - g_session.badChecksumsAtStart; bad > 0)
+                said = (said.empty() ? std::string(resultMeaning(result)) : said) + " (" + std::to_string(bad) +
+                       (bad == 1 ? " line" : " lines") + " with bad checksums arrived)";
+        }
+    }
     const char* name = resultName(result);
     std::fprintf(stderr, "%s: %s: %s\n", name ? name : "TUNE_UNKNOWN", what.c_str(),
-                 detail.empty() ? resultMeaning(result) : detail.c_str());
+                 said.empty() ? resultMeaning(result) : said.c_str());
     return name ? result : kExitInternal;
 }
 
@@ -401,24 +445,35 @@ private:
     const Formatter* m_f = nullptr;
 };
 
-// Delivers events until `done` holds, the deadline passes or a signal comes.
-bool pumpUntil(QueueDispatcher& dispatcher, const std::function<bool()>& done,
-               std::optional<Clock::time_point> deadline)
+enum class PumpEnd { Done, Deadline, PortGone, Interrupted };
+
+// Delivers events until `done` holds, the deadline passes, the port goes
+// away (looked at a few times a second) or a signal comes.
+PumpEnd pumpUntil(QueueDispatcher& dispatcher, const std::function<bool()>& done,
+                  std::optional<Clock::time_point> deadline)
 {
-    while (!done() && !g_stop) {
+    auto nextCheck = Clock::now() + 200ms;
+    while (!done()) {
+        if (g_stop)
+            return PumpEnd::Interrupted;
+        if (Clock::now() >= nextCheck) {
+            nextCheck = Clock::now() + 200ms;
+            if (g_session.control && portGone(*g_session.control))
+                return PumpEnd::PortGone;
+        }
         auto slice = std::chrono::milliseconds(100);
         if (deadline) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now());
             if (left <= 0ms)
-                return done();
+                return done() ? PumpEnd::Done : PumpEnd::Deadline;
             slice = std::min(slice, left);
         }
         dispatcher.pumpFor(slice);
     }
-    return done();
+    return PumpEnd::Done;
 }
 
-std::filesystem::path defaultLibrary() { return platform::programDir() / "libTarsel.so"; }
+std::filesystem::path defaultLibrary() { return platform::shippedLibraryDir() / "libTarsel.so"; }
 
 int commandRegister(const Options& o, Output& out, bool remove)
 {
@@ -580,22 +635,10 @@ int commandStream(ITarselControl& c, const Options& o, Output& out, Host& host, 
     std::optional<Clock::time_point> deadline;
     if (o.seconds)
         deadline = start + std::chrono::milliseconds(std::llround(*o.seconds * 1000));
-    bool ended = false;
-    auto nextCheck = start;
-    pumpUntil(dispatcher,
-              [&] {
-                  if (o.count && printed >= *o.count)
-                      return true;
-                  // A session whose port went away ends the stream.
-                  if (Clock::now() >= nextCheck) {
-                      nextCheck = Clock::now() + 500ms;
-                      ended = c.GetCommLog() == kLogThreadTerminated;
-                  }
-                  return ended;
-              },
-              deadline);
+    const PumpEnd end = pumpUntil(dispatcher, [&] { return o.count && printed >= *o.count; }, deadline);
     host.onEvent = nullptr;
-    if (ended)
+    // A session whose port went away ends the stream.
+    if (end == PumpEnd::PortGone)
         return fail(TUNE_THREAD_EXIT_ERROR, "stream");
     return kExitOk;
 }
@@ -616,7 +659,10 @@ int commandAverage(ITarselControl& c, const Options& o, Output& out, Host& host,
     // The compass sends 13.75 sentences a second at full rate; the first three are skipped.
     const int sentences = std::abs(static_cast<int>(count)) + 3;
     const auto deadline = Clock::now() + std::chrono::milliseconds(sentences * 73 * 2 + 5000);
-    if (!pumpUntil(dispatcher, [&] { return host.statsArrived; }, deadline)) {
+    const PumpEnd end = pumpUntil(dispatcher, [&] { return host.statsArrived; }, deadline);
+    if (end == PumpEnd::PortGone)
+        return fail(TUNE_THREAD_EXIT_ERROR, ccd ? "AverageCCD" : "AverageRCD");
+    if (end != PumpEnd::Done) {
         c.PutNmeaRate(ccd ? NMEA_CCD : NMEA_RCD, RATE_0);
         return fail(TUNE_TIMEOUT, ccd ? "AverageCCD" : "AverageRCD",
                     g_stop ? "interrupted" : "no statistics arrived (is the compass sending " + type + "?)");
@@ -641,7 +687,9 @@ int commandAverage(ITarselControl& c, const Options& o, Output& out, Host& host,
 int commandStats(ITarselControl& c, const Options& o, Output& out, QueueDispatcher& dispatcher)
 {
     expectArgs(o, 0, 0, "stats [--seconds S]");
-    pumpUntil(dispatcher, [] { return false; }, Clock::now() + std::chrono::milliseconds(std::llround(o.seconds.value_or(1) * 1000)));
+    if (pumpUntil(dispatcher, [] { return false; }, Clock::now() + std::chrono::milliseconds(std::llround(o.seconds.value_or(1) * 1000))) ==
+        PumpEnd::PortGone)
+        return fail(TUNE_THREAD_EXIT_ERROR, "GetNmeaStats");
     std::int32_t frames = 0, unknown = 0, bad = 0, orphans = 0;
     const int r = c.GetNmeaStats(&frames, &unknown, &bad, &orphans);
     if (r != TUNE_SUCCESS)
@@ -654,10 +702,14 @@ int commandStats(ITarselControl& c, const Options& o, Output& out, QueueDispatch
 int commandLog(ITarselControl& c, const Options& o, Output& out, QueueDispatcher& dispatcher)
 {
     expectArgs(o, 0, 0, "log [--seconds S]");
-    pumpUntil(dispatcher, [] { return false; }, Clock::now() + std::chrono::milliseconds(std::llround(o.seconds.value_or(1) * 1000)));
-    const std::string text = c.GetCommLog();
+    if (pumpUntil(dispatcher, [] { return false; }, Clock::now() + std::chrono::milliseconds(std::llround(o.seconds.value_or(1) * 1000))) ==
+        PumpEnd::PortGone)
+        return fail(TUNE_THREAD_EXIT_ERROR, "GetCommLog");
+    std::string text = c.GetCommLog();
     if (text == kLogThreadTerminated)
         return fail(TUNE_THREAD_EXIT_ERROR, "GetCommLog");
+    if (text != kLogThreadNotResponding)
+        text = g_session.log + text;
     if (text == kLogThreadNotResponding)
         return fail(TUNE_EVENT_ERR, "GetCommLog");
     out.lines(text);
@@ -671,6 +723,13 @@ int run(int argc, char** argv)
     if (o.command == "help") {
         std::fputs(kUsage, stdout);
         return kExitOk;
+    }
+    // The registration lives in the registry file: say what of it cannot be read.
+    {
+        const platform::Registry registry;
+        for (const std::string& line : registry.damagedLines())
+            std::fprintf(stderr, "tarselctl: %s, %s: damaged, ignored%s\n", registry.file().c_str(), line.c_str(),
+                         o.command == "register" ? " (rewritten as a comment)" : " (tarselctl register repairs it)");
     }
     if (o.command == "register" || o.command == "unregister")
         return commandRegister(o, out, o.command == "unregister");
@@ -708,6 +767,8 @@ int run(int argc, char** argv)
         c.SetCommPort(static_cast<std::int16_t>(o.port));
         if (c.CommPort() == 0)
             return fail(TUNE_NO_IO_OBJECT, "SetCommPort", "cannot open " + c.PortOpenError());
+        g_session.control = &c;
+        g_session.badChecksumsAtStart = badChecksums(c);
     }
 
     if (o.command == "version")

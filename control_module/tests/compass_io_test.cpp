@@ -431,3 +431,87 @@ TEST_F(IoTest, ALineThatHangsUpWhileIdleEndsTheThread)
     ASSERT_TRUE(testkit::waitUntil([&] { return io->threadState() == THREAD_QUITTING; }));
     EXPECT_EQ(io->result(), TUNE_PORT_READ_ERROR);
 }
+
+// A reply says what it answers. Another request's reply (late, after its
+// caller gave up) arriving first is counted and logged, and the waiting
+// request takes its own reply after it.
+struct ForeignReplyCase {
+    const char* name;
+    int code;
+    int id;
+    std::string foreign;  // sent first
+    std::string own;      // then the request's own reply
+    int result;
+    std::int16_t value;   // the row's current value afterwards (reads)
+};
+
+class ForeignReplies : public IoTest, public ::testing::WithParamInterface<ForeignReplyCase> {};
+
+TEST_P(ForeignReplies, AreCountedAndTheRequestWaitsForItsOwn)
+{
+    const ForeignReplyCase& c = GetParam();
+    ScriptedPeer peer(line, [&](const std::string&, ScriptedPeer& p) {
+        p.send(framed(c.foreign));
+        std::this_thread::sleep_for(50ms);
+        p.send(framed(c.own));
+    });
+    auto io = open();
+    io->params().setToWrite(c.id, 5);
+    EXPECT_EQ(io->request(c.code, c.id, kWaitParamMs), c.result);
+    if (c.code == REQ_GET_PARAM) {
+        EXPECT_EQ(io->params().current(c.id), c.value);
+    }
+    EXPECT_EQ(io->counters().strayReplies, 1);
+    std::string log;
+    ASSERT_TRUE(io->copyLog(log));
+    EXPECT_NE(log.find(" Ignore:\t" + framed(c.foreign, "")), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ForeignReplies,
+    ::testing::Values(
+        ForeignReplyCase {"RateIndexBeforeVariation", REQ_GET_PARAM, ID_iVariation, "#BAA,08", "#IE4,-12.3", TUNE_SUCCESS, -123},
+        ForeignReplyCase {"VersionBeforeRateIndex", REQ_GET_PARAM, ID_cHDGrateIndex, "#!TARSEL Rev 2.05   12/03/99 00", "#BAA,11", TUNE_SUCCESS, 11},
+        ForeignReplyCase {"WriteAckBeforeRead", REQ_GET_PARAM, ID_cHDGrateIndex, "#!0000", "#BAA,11", TUNE_SUCCESS, 11},
+        ForeignReplyCase {"ValueBeforeFlag", REQ_GET_PARAM, ID_fRunStop, "#BAA,08", "#1", TUNE_SUCCESS, 1},
+        ForeignReplyCase {"ValueBeforeWriteAck", REQ_PUT_PARAM, ID_cHDGrateIndex, "#BAA,08", "#!0000", TUNE_SUCCESS, 0},
+        ForeignReplyCase {"FlagBeforeRefusedWrite", REQ_PUT_PARAM, ID_cHDGrateIndex, "#1", "#!1600", TUNE_WR_PROT, 0},
+        ForeignReplyCase {"WriteAckBeforeVersion", REQ_VERSION, 0, "#!0000", "#!TARSEL Rev 2.05   12/03/99 00", TUNE_SUCCESS, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A refused read gives the error its digit stands for, never success with a value.
+TEST_F(IoTest, ARefusedReadGivesTheErrorOfItsDigit)
+{
+    std::string refusal;
+    ScriptedPeer peer(line, [&](const std::string&, ScriptedPeer& p) { p.send(framed(refusal)); });
+    auto io = open();
+    io->params().setCurrent(ID_cHDGrateIndex, 8);
+    const std::pair<const char*, int> cases[] = {{"#!18", TUNE_EE_ERROR}, {"#!13", TUNE_ADR_BAD}, {"#!11", TUNE_TYPE_BAD}};
+    for (const auto& [text, result] : cases) {
+        refusal = text;
+        EXPECT_EQ(io->request(REQ_GET_PARAM, ID_cHDGrateIndex, kWaitParamMs), result) << text;
+        EXPECT_EQ(io->params().current(ID_cHDGrateIndex), 8) << "a refusal stores no value";
+        EXPECT_EQ(io->request(REQ_GET_PARAM, ID_fRunStop, kWaitParamMs), result) << text;
+        EXPECT_EQ(io->request(REQ_VERSION, 0, kWaitParamMs), result) << text;
+    }
+}
+
+// With the ASCII event off, a bare heading that arrives while a read waits
+// is not the reply: it is counted and dropped, and the read takes its own.
+TEST_F(IoTest, ABareHeadingIsNeverAParameterReply)
+{
+    ScriptedPeer peer(line, [&](const std::string& l, ScriptedPeer& p) {
+        p.send("123.4\r");
+        std::this_thread::sleep_for(50ms);
+        p.send(framed(l.find('=') != std::string::npos ? "#!0000" : "#BA7,10"));
+    });
+    auto io = open();
+    io->setEventDisabled(NMEA_ASCII, true);
+    EXPECT_EQ(io->request(REQ_GET_PARAM, ID_cSampleModeCount, kWaitParamMs), TUNE_SUCCESS);
+    EXPECT_EQ(io->params().current(ID_cSampleModeCount), 10);
+    EXPECT_EQ(io->sampleModeTimeoutMs(), 73 * 10 + 700);
+    io->params().setToWrite(ID_cSampleModeCount, 12);
+    EXPECT_EQ(io->request(REQ_PUT_PARAM, ID_cSampleModeCount, kWaitParamMs), TUNE_SUCCESS);
+    EXPECT_EQ(io->counters().droppedHeadings, 2);
+    EXPECT_EQ(io->counters().strayReplies, 0);
+}

@@ -8,7 +8,6 @@
 
 namespace mirrak {
 
-using demo_link::MessageIcon;
 using demo_ui::ViewWindow;
 
 namespace {
@@ -177,8 +176,13 @@ void MirrakProgram::compassStop()
 
 void MirrakProgram::graphUnits(int option)
 {
-    // Nothing goes to the magnetometer: the units are the program's.
+    // Nothing goes to the magnetometer: the units are the program's. The
+    // channels the user hid stay hidden: only the units change.
+    const auto before = m_graph->model().viewEntries();
     m_graph->applyMode(ChartModeFor(option == kCountsOption ? Units::Counts : Units::Milligauss));
+    for (int c = 0; c < demo_views::kChannels; ++c)
+        if (!before[std::size_t(c)].checked)
+            m_graph->toggleView(c);
 }
 
 void MirrakProgram::graphRunStop()
@@ -254,22 +258,11 @@ void MirrakProgram::zero(bool on)
 
 void MirrakProgram::about(ViewWindow& from, bool running)
 {
-    if (running) {
-        from.showMessage({"About Function Error", "Compass Output Must be Stopped!", MessageIcon::None});
-        return;
-    }
-    from.setBusy(true);
-    from.setCommandsEnabled(false);
-    const std::optional<std::string> version = m_link.readFirmwareVersion(from);
-    if (!version)
-        return;
-    from.setCommandsEnabled(true);
-    from.setBusy(false);
-    demo_ui::AboutBox box({q(kAboutFrame), q(kDemoVersion), QString::fromStdString("Firmware Version " + *version)},
-                          &from);
-    box.centre();
-    m_lastAbout = box.firmwareText();
-    m_presentAbout(box);
+    const auto shown = demo_ui::RunAbout(
+        from, running, [&] { return m_link.readFirmwareVersion(from); },
+        {q(kAboutFrame), q(kDemoVersion), QString()}, m_presentAbout);
+    if (shown)
+        m_lastAbout = *shown;
 }
 
 }  // namespace mirrak

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -151,6 +152,16 @@ TEST_F(MirrakProgramTest, TheStripChartReceivesTheThreeAxesAndTheMagnitude)
             EXPECT_FALSE(graph.box(ch).isEmpty()) << ch;
         }
     }
+    // A hidden channel stays hidden when the units change.
+    graph.toggleView(2);
+    graph.selectMode(0);
+    program->graphUnits(0);
+    EXPECT_FALSE(graph.viewAction(2)->isChecked());
+    EXPECT_TRUE(graph.viewAction(1)->isChecked());
+    EXPECT_FALSE(graph.chart()->isChannelVisible(2));
+    graph.selectMode(1);
+    program->graphUnits(1);
+
     const std::filesystem::path csv = home.root() / "field.csv";
     ASSERT_TRUE(graph.exportCsv(QString::fromStdString(csv.string())));
     EXPECT_EQ(fileText(csv).rfind("Time (s),X-Axis (milliGauss),Y-Axis (milliGauss),Z-Axis (milliGauss),"

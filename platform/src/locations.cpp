@@ -4,6 +4,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <system_error>
 
@@ -37,11 +38,56 @@ fs::path xdgDir(const char* override, const char* xdgVar, const char* fallback)
     return homeDir() / fallback / "vantor";
 }
 
+// Colon-separated absolute directories; relative and empty entries are
+// ignored, as the base directory rules ask.
+std::vector<fs::path> pathList(const std::string& text, const char* append)
+{
+    std::vector<fs::path> dirs;
+    std::size_t begin = 0;
+    while (begin <= text.size()) {
+        const std::size_t end = std::min(text.find(':', begin), text.size());
+        const fs::path dir = text.substr(begin, end - begin);
+        if (dir.is_absolute())
+            dirs.push_back(append ? dir / append : dir);
+        begin = end + 1;
+    }
+    return dirs;
+}
+
+// Where the installed tree keeps shipped files and the control library, seen
+// from its bin directory; the build passes the install layout in.
+#ifndef VANTOR_BIN_TO_DATA
+#define VANTOR_BIN_TO_DATA "../share/vantor"
+#endif
+#ifndef VANTOR_BIN_TO_LIBRARY
+#define VANTOR_BIN_TO_LIBRARY "../lib/vantor"
+#endif
+
+fs::path installedOrProgramDir(const char* fromBin)
+{
+    const fs::path dir = programDir();
+    std::error_code ec;
+    const fs::path installed = fs::weakly_canonical(dir / fromBin, ec);
+    return !ec && fs::is_directory(installed, ec) ? installed : dir;
+}
+
 }  // namespace
 
 fs::path userConfigDir() { return xdgDir("VANTOR_CONFIG_HOME", "XDG_CONFIG_HOME", ".config"); }
 
 fs::path userDataDir() { return xdgDir("VANTOR_DATA_HOME", "XDG_DATA_HOME", ".local/share"); }
+
+std::vector<fs::path> systemConfigDirs()
+{
+    if (const char* own = std::getenv("VANTOR_SYSTEM_CONFIG_DIRS"))
+        return pathList(own, nullptr);
+    const std::string xdg = env("XDG_CONFIG_DIRS");
+    return pathList(xdg.empty() ? "/etc/xdg" : xdg, "vantor");
+}
+
+fs::path shippedDataDir() { return installedOrProgramDir(VANTOR_BIN_TO_DATA); }
+
+fs::path shippedLibraryDir() { return installedOrProgramDir(VANTOR_BIN_TO_LIBRARY); }
 
 fs::path programDir()
 {

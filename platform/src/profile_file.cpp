@@ -87,6 +87,31 @@ std::vector<Line> splitLines(const std::string& text)
     return lines;
 }
 
+// Which lines reading ignores: those holding a NUL byte, and the lines under
+// a damaged section header until the next good one (their section is lost).
+std::vector<bool> ignoredLines(const std::vector<Line>& lines)
+{
+    std::vector<bool> ignored(lines.size(), false);
+    bool orphaned = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const bool damaged = lines[i].text.find('\0') != std::string::npos;
+        const std::string_view t = trim(lines[i].text);
+        const bool header = !t.empty() && t.front() == '[';
+        if (header)
+            orphaned = damaged;
+        ignored[i] = damaged || (orphaned && !trim(lines[i].text).empty());
+    }
+    return ignored;
+}
+
+std::string printable(std::string text)
+{
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t')
+            c = '?';
+    return text;
+}
+
 bool validName(std::string_view s)
 {
     return !trim(s).empty() && s.find_first_of("\r\n") == std::string_view::npos;
@@ -171,6 +196,7 @@ struct ProfileFile::Cache {
     off_t size = 0;
     ino_t inode = 0;
     CSimpleIniA ini{false, true, false};  // case-insensitive, duplicate keys kept (first wins)
+    std::vector<ProfileFile::DamagedLine> damaged;
 };
 
 ProfileFile::ProfileFile(fs::path path) : m_path(std::move(path)) {}
@@ -199,7 +225,19 @@ void ProfileFile::refresh() const
         cache->mtime = st.st_mtim;
         cache->size = st.st_size;
         cache->inode = st.st_ino;
-        cache->ini.LoadData(text);
+        // SimpleIni would stop at a NUL byte and hide everything after it.
+        std::vector<Line> lines = splitLines(text);
+        const std::vector<bool> ignored = ignoredLines(lines);
+        std::string clean;
+        clean.reserve(text.size());
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (ignored[i])
+                cache->damaged.push_back({static_cast<long>(i + 1), printable(lines[i].text)});
+            else
+                clean += lines[i].text;
+            clean += '\n';
+        }
+        cache->ini.LoadData(clean);
     }
     m_cache = std::move(cache);
 }
@@ -259,6 +297,13 @@ std::vector<std::pair<std::string, std::string>> ProfileFile::entries(std::strin
     return out;
 }
 
+std::vector<ProfileFile::DamagedLine> ProfileFile::damagedLines() const
+{
+    std::lock_guard lock(m_mutex);
+    refresh();
+    return m_cache->damaged;
+}
+
 Status ProfileFile::writeString(std::string_view section, std::string_view key, std::string_view value)
 {
     return edit(section, key, value);
@@ -296,6 +341,15 @@ Status ProfileFile::edit(std::string_view section, std::optional<std::string_vie
     const bool present = readWholeFile(target, text);
     const std::string eol = text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
     std::vector<Line> lines = splitLines(text);
+    // What reading ignores becomes a comment, so that the edit below is what
+    // counts when the file is read again.
+    bool repaired = false;
+    const std::vector<bool> ignored = ignoredLines(lines);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (ignored[i]) {
+            lines[i] = Line{Line::Kind::Other, "; damaged, ignored: " + printable(lines[i].text), {}};
+            repaired = true;
+        }
     const std::string_view sec = trim(section);
 
     // The first section of that name, and where it ends.
@@ -313,17 +367,18 @@ Status ProfileFile::edit(std::string_view section, std::optional<std::string_vie
                 break;
             }
 
-    bool changed = false;
+    bool changed = repaired;
     if (!key) {
-        if (head == lines.size())
-            return Status::ok();
-        // Comments and blank lines just above the next section describe that section: keep them.
-        std::size_t cut = end;
-        if (end < lines.size())
-            while (cut > head + 1 && lines[cut - 1].kind == Line::Kind::Other)
-                --cut;
-        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(head), lines.begin() + static_cast<std::ptrdiff_t>(cut));
-        changed = true;
+        if (head < lines.size()) {
+            // Comments and blank lines just above the next section describe that section: keep them.
+            std::size_t cut = end;
+            if (end < lines.size())
+                while (cut > head + 1 && lines[cut - 1].kind == Line::Kind::Other)
+                    --cut;
+            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(head),
+                        lines.begin() + static_cast<std::ptrdiff_t>(cut));
+            changed = true;
+        }
     } else {
         const std::string_view k = trim(*key);
         std::size_t found = lines.size();
@@ -335,9 +390,10 @@ Status ProfileFile::edit(std::string_view section, std::optional<std::string_vie
                     found = i;
             }
         if (!value) {
-            if (found == lines.size())
-                return Status::ok();
-            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(found));
+            if (found < lines.size()) {
+                lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(found));
+                changed = true;
+            }
         } else if (found < lines.size()) {
             // Keep the key's spelling and the spacing around '='.
             std::string& t = lines[found].text;
@@ -345,6 +401,7 @@ Status ProfileFile::edit(std::string_view section, std::optional<std::string_vie
             while (pos < t.size() && (t[pos] == ' ' || t[pos] == '\t'))
                 ++pos;
             t = t.substr(0, pos) + std::string(*value);
+            changed = true;
         } else {
             Line line;
             line.kind = Line::Kind::Key;
@@ -362,8 +419,8 @@ Status ProfileFile::edit(std::string_view section, std::optional<std::string_vie
             } else {
                 lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(lastKey + 1), std::move(line));
             }
+            changed = true;
         }
-        changed = true;
     }
     if (!changed)
         return Status::ok();

@@ -237,4 +237,12 @@ std::vector<std::string> Registry::subKeys(Hive hive, std::string_view key) cons
     return out;
 }
 
+std::vector<std::string> Registry::damagedLines() const
+{
+    std::vector<std::string> out;
+    for (const ProfileFile::DamagedLine& d : m_file->damagedLines())
+        out.push_back("line " + std::to_string(d.number) + ": " + d.text);
+    return out;
+}
+
 }  // namespace platform

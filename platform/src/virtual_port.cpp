@@ -73,19 +73,6 @@ void VirtualPort::destroy()
     m_slaveKeep = m_master = -1;
 }
 
-void VirtualPort::hangUp()
-{
-    if (m_number > 0)
-        PortMap::unregisterVirtual(m_number, m_devicePath);
-    m_number = 0;
-    if (m_slaveKeep >= 0)
-        ::close(m_slaveKeep);
-    m_slaveKeep = -1;
-    if (m_master >= 0)
-        ::close(m_master);
-    m_master = -1;
-}
-
 Status VirtualPort::write(const void* data, std::size_t length)
 {
     if (m_master < 0)

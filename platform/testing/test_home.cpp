@@ -37,16 +37,19 @@ ScopedTestHome::ScopedTestHome() : m_root(makeTempDir())
 {
     remember("VANTOR_CONFIG_HOME", m_oldConfig, m_hadConfig);
     remember("VANTOR_DATA_HOME", m_oldData, m_hadData);
+    remember("VANTOR_SYSTEM_CONFIG_DIRS", m_oldSystem, m_hadSystem);
     fs::create_directories(configDir());
     fs::create_directories(dataDir());
     ::setenv("VANTOR_CONFIG_HOME", configDir().c_str(), 1);
     ::setenv("VANTOR_DATA_HOME", dataDir().c_str(), 1);
+    ::setenv("VANTOR_SYSTEM_CONFIG_DIRS", systemConfigDir().c_str(), 1);
 }
 
 ScopedTestHome::~ScopedTestHome()
 {
     restore("VANTOR_CONFIG_HOME", m_oldConfig, m_hadConfig);
     restore("VANTOR_DATA_HOME", m_oldData, m_hadData);
+    restore("VANTOR_SYSTEM_CONFIG_DIRS", m_oldSystem, m_hadSystem);
     std::error_code ec;
     fs::remove_all(m_root, ec);
 }

@@ -140,3 +140,49 @@ TEST_F(RegistryTest, MalformedNumberReadsAsMissingValue)
     RegValue v;
     EXPECT_EQ(reg.read(Hive::LocalMachine, kControl, "CalMaxNoise", v), RegResult::ValueMissing);
 }
+
+// One NUL byte (a crash, a bad copy) used to hide every key after it, and a
+// write then changed lines that reading could not see. Now the damaged line
+// is reported and skipped, the keys after it stay readable, and the next
+// write turns what reading skips into comments.
+TEST_F(RegistryTest, ADamagedLineIsReportedAndSkippedAndTheNextWriteRepairsIt)
+{
+    using namespace std::string_literals;
+    std::filesystem::create_directories(home.configDir());
+    const std::string text =
+        "[HKEY_LOCAL_MACHINE\\Software\\Tarsel\\Control]\n"
+        "CalMaxNoise=dword:00000064\n"
+        "Junk=\"ab\0cd\"\n"s
+        "MatrixFile=\"/tmp/m.txt\"\n"
+        "[HKEY_LOCAL_MACHINE\\Software\\Tar\0sel\\Lost]\n"s
+        "Orphan=dword:00000001\n"
+        "[HKEY_CURRENT_USER\\Software\\Other]\n"
+        "Name=\"after\"\n";
+    std::ofstream(reg.file(), std::ios::binary) << text;
+
+    std::string s;
+    std::uint32_t n = 0;
+    EXPECT_EQ(reg.readDword(Hive::LocalMachine, kControl, "CalMaxNoise", n), RegResult::Ok);
+    EXPECT_EQ(reg.readString(Hive::LocalMachine, kControl, "MatrixFile", s), RegResult::Ok);
+    EXPECT_EQ(s, "/tmp/m.txt");
+    EXPECT_EQ(reg.readString(Hive::CurrentUser, "Software\\Other", "Name", s), RegResult::Ok);
+    EXPECT_EQ(s, "after");
+    EXPECT_EQ(reg.readString(Hive::LocalMachine, kControl, "Junk", s), RegResult::ValueMissing);
+    // The orphan's section is unknown: it must not land in the section above.
+    EXPECT_EQ(reg.readDword(Hive::LocalMachine, kControl, "Orphan", n), RegResult::ValueMissing);
+    const std::vector<std::string> damaged = reg.damagedLines();
+    ASSERT_EQ(damaged.size(), 3u);
+    EXPECT_EQ(damaged[0], "line 3: Junk=\"ab?cd\"");
+    EXPECT_EQ(damaged[1], "line 5: [HKEY_LOCAL_MACHINE\\Software\\Tar?sel\\Lost]");
+    EXPECT_EQ(damaged[2], "line 6: Orphan=dword:00000001");
+
+    ASSERT_EQ(reg.writeString(Hive::CurrentUser, "Software\\Other", "Name", "new"), RegResult::Ok);
+    EXPECT_TRUE(reg.damagedLines().empty());
+    EXPECT_EQ(reg.readString(Hive::CurrentUser, "Software\\Other", "Name", s), RegResult::Ok);
+    EXPECT_EQ(s, "new");
+    EXPECT_EQ(reg.readDword(Hive::LocalMachine, kControl, "CalMaxNoise", n), RegResult::Ok);
+    std::ifstream in(reg.file(), std::ios::binary);
+    const std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(after.find('\0'), std::string::npos);
+    EXPECT_NE(after.find("; damaged, ignored: Orphan=dword:00000001"), std::string::npos) << after;
+}

@@ -241,6 +241,6 @@ double decimalYear(int year, int month, int day)
     return year + (dayOfYear - 1) / (leap ? 366.0 : 365.0);
 }
 
-std::filesystem::path defaultCoefficientFile() { return platform::programDir() / "WMM2025.COF"; }
+std::filesystem::path defaultCoefficientFile() { return platform::shippedDataDir() / "WMM2025.COF"; }
 
 }  // namespace wmm

@@ -102,7 +102,7 @@ int main(int argc, char** argv)
     }
     print("offline processing of a 1700-record file", time(reps, [&] {
               std::vector<RawRecord> read(kMaxRecords);
-              const int n = readRawDataFile(file, read);
+              const int n = readRawDataFile(file, read).used;
               CompData comp{};
               FitData fit = kNeutralFitData;
               OfflineInput in;

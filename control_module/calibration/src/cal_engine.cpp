@@ -1,7 +1,43 @@
+// The magnetic calibration engine.
+//
+// What is corrected. A compass in a vehicle measures the Earth's field plus
+// the vehicle's own: hard iron (magnetised steel) adds a constant vector, so
+// the horizontal field traced through a full turn is a circle off the
+// origin; soft iron (steel the Earth's field magnetises) stretches and turns
+// it into an ellipse. The engine finds the offset and the matrix that bring
+// the ellipse back to a centred circle (and, in 3D, the sphere's centre).
+//
+// The method. While the user turns the vehicle, the engine collects raw CCD
+// readings (tilt tangents and field counts) in fixed arrays, on the I/O
+// thread. It judges the turning from the levelled heading every 8 readings
+// (steady, not too slow or fast, one direction, the field not jumping) and
+// restarts the collection when the turn is spoilt. When a full turn is in
+// (or the user finishes, or enough distinct vectors are in for 3D), it
+// levels each reading with the tilt averaged around it and fits an ellipse
+// (ellipse_fit.cpp) or a sphere (cal_results.cpp); the results go to the host
+// as CalibResults and to the matrix file.
+//
+// The state machine. Every state is an eCalibrateState the host sees:
+//   continuous   CAL_COLLECT_START → CAL_COLLECT_FASTER / _OK / _SLOWER →
+//                CAL_CALCULATE → CAL_RESULTS_READY; the *_RESET states
+//                (direction, pace, field jump, gap, full array) start the
+//                turn again
+//   sample modes CAL_SAMPLE_IGNORE (waiting for a trigger) → CAL_SAMPLE_COLLECT
+//                (averaging CalSampleNum readings) → back, one point more;
+//                the automatic mode samples whenever the turning stops
+//                (CAL_SAMPLE_ROTATE → CAL_SAMPLE_STOP → CAL_SAMPLE_COLLECT)
+//   3D           CAL_COLLECT_OK while distinct vectors come → CAL_CALCULATE
+//   vertical     CAL_CALCULATE throughout, streaming levelled components
+//   offline      CAL_SAMPLE_IGNORE, then the file is processed at once
+// The collector (I/O thread) and the progress step (host's thread) are the
+// only places the state moves; commands wait for the next progress step.
+
 #include "cal_engine.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "cal_results.h"
 #include "levelling.h"
@@ -13,20 +49,40 @@ using namespace cal;
 
 namespace {
 
+// Angles below are CORDIC units, 65536 to the turn (one unit 0.0055°);
+// turns are measured every 8 readings, and over the last 64.
+constexpr int kFullTurn = 65535;               // a whole turn turned: enough collected
+constexpr int kTurnMin8 = 350;                 // 1.9° per 8 readings: turning, not standing
+constexpr int kTurnMax8 = 1000;                // 5.5° per 8 readings: too fast to follow
+constexpr int kReverseTurn8 = 400;             // 2.2° back per 8 readings: turning the wrong way
+constexpr int kDirectionCheckReadings = 32;    // the direction is settled after this many readings
+constexpr int kSampleReverse8 = 180;           // 1° back per 8 readings: a sample mode's turn reversed
+constexpr int kStillTurn8 = 90;                // 0.5° per 8 readings: still enough to sample
+constexpr int kSampleSpacing = 2500;           // 13.7° turned since the last sample: time for the next
+constexpr int kPaceWindow = 64;                // readings the pace is judged over
+constexpr int kTurnMin64 = 2500;               // 13.7° over 64 readings: too slow
+constexpr int kTurnMax64 = 14000;              // 77° over 64 readings: too fast
+constexpr int kStillTurn64 = 180;              // 1° over 64 readings: a sample mode's compass has moved
+constexpr int kFieldCheckReadings = 16;        // the filtered field is trusted after this many readings
+constexpr int kQuarterTurnAndMore = 16500;     // 91°: the least turn a continuous fit can use
+// |tan| × 32768 of 30000 is 42.5°: within it a missing heading is a fault of
+// the reading, not of the attitude, and the reading is dropped.
+constexpr int kTiltTangentLimit = 30000;
+
 std::int16_t clamp16(std::int64_t v) { return static_cast<std::int16_t>(std::clamp<std::int64_t>(v, -32768, 32767)); }
 
-bool isSampleMode(int mode) { return mode == 1 || mode == 2 || mode == 6; }
+bool isSampleMode(int mode) { return mode == CAL_MODE_SAMPLE_AUTO || mode == CAL_MODE_SAMPLE_MANUAL || mode == CAL_MODE_SAMPLE_WATCHED; }
 
 int startStateFor(int mode)
 {
     switch (mode) {
-    case 0: return CAL_COLLECT_START;
-    case 1: return CAL_SAMPLE_STOP;
-    case 2:
-    case 3:
-    case 6: return CAL_SAMPLE_IGNORE;
-    case 4: return CAL_CALCULATE;
-    case 5: return CAL_COLLECT_OK;
+    case CAL_MODE_CONTINUOUS: return CAL_COLLECT_START;
+    case CAL_MODE_SAMPLE_AUTO: return CAL_SAMPLE_STOP;
+    case CAL_MODE_SAMPLE_MANUAL:
+    case CAL_MODE_OFFLINE:
+    case CAL_MODE_SAMPLE_WATCHED: return CAL_SAMPLE_IGNORE;
+    case CAL_MODE_VREF: return CAL_CALCULATE;
+    case CAL_MODE_3D_MOVING: return CAL_COLLECT_OK;
     default: return CAL_SETUP_ERR;
     }
 }
@@ -47,7 +103,7 @@ CCalEngine::CCalEngine(int mode, CalEngineContext context)
     m_settings.magCalVectors = std::min<std::uint16_t>(m_settings.magCalVectors, kMaxRecords - 1);
 
     CCompassIo* io = m_ctx.io;
-    if (mode == 3) {
+    if (mode == CAL_MODE_OFFLINE) {
         m_state = CAL_CONTINUE;
         m_setup = {};
         if (io) {
@@ -72,12 +128,12 @@ CCalEngine::CCalEngine(int mode, CalEngineContext context)
         m_gapLimitMs = kReadingGapLimitMs;
         // The results file belongs to offline processing; opening it (and so
         // emptying it) in any other mode would only lose its last results.
-        if (mode == 3 && !m_settings.resultsFile.empty())
-            m_resultsFile = std::fopen(m_settings.resultsFile.c_str(), "w");
+        if (mode == CAL_MODE_OFFLINE && !m_settings.resultsFile.empty())
+            m_resultsFile = openResultFile(m_settings.resultsFile, "w", "results file");
         if (!m_settings.matrixFile.empty())
-            m_matrixFile = std::fopen(m_settings.matrixFile.c_str(), "a");
+            m_matrixFile = openResultFile(m_settings.matrixFile, "a", "matrix file");
         m_state = startStateFor(mode);
-        if (mode == 1 || mode == 2 || mode == 5 || mode == 6)
+        if (mode == CAL_MODE_SAMPLE_AUTO || mode == CAL_MODE_SAMPLE_MANUAL || mode == CAL_MODE_3D_MOVING || mode == CAL_MODE_SAMPLE_WATCHED)
             m_settings.tiltAvgNum = 0;
         m_count = m_pointCount = 0;
         m_rotation = 0;
@@ -89,7 +145,7 @@ CCalEngine::CCalEngine(int mode, CalEngineContext context)
         m_comp[CD_NEW_Y_OFFSET] = m_setup.magYoffset;
         m_comp[CD_NEW_Z_OFFSET] = m_setup.magZoffset;
         m_fit = kNeutralFitData;
-        if (io && mode != 3)
+        if (io && mode != CAL_MODE_OFFLINE)
             io->attachCollector(this);
     } else if (m_state == CAL_RESTORE) {
         restoreCompassSettings(*io, m_save, m_ctx.restorePrompt);
@@ -105,7 +161,7 @@ CCalEngine::~CCalEngine()
 
 void CCalEngine::shutdown()
 {
-    if (m_ctx.io && m_mode != 3)
+    if (m_ctx.io && m_mode != CAL_MODE_OFFLINE)
         restoreCompassSettings(*m_ctx.io, m_save, m_ctx.restorePrompt);
 }
 
@@ -166,22 +222,22 @@ void CCalEngine::collect(const CcdData& ccd)
 {
     std::lock_guard lock(m_mutex);
     const RawRecord rec{ccd.tanP, ccd.tanR, ccd.magX, ccd.magY, ccd.magZ};
-    if (m_mode == 4) {
+    if (m_mode == CAL_MODE_VREF) {
         m_records[0] = rec;
         return;
     }
-    if (m_state >= CAL_CALCULATE || !isKnownMode(m_mode) || m_mode == 3)
+    if (m_state >= CAL_CALCULATE || !isKnownMode(m_mode) || m_mode == CAL_MODE_OFFLINE)
         return;
 
     const CordicResult hm = headingOf(rec);
-    if ((m_mode == 0 && m_state < CAL_COLLECT_OK) || m_state == CAL_SAMPLE_IGNORE) {
+    if ((m_mode == CAL_MODE_CONTINUOUS && m_state < CAL_COLLECT_OK) || m_state == CAL_SAMPLE_IGNORE) {
         m_count = 0;
     } else if (isSampleMode(m_mode) &&
                (m_state == CAL_COLLECT_OVERFLOW_RESET || m_state == CAL_COLLECT_TIME_RESET)) {
         // A gap or a full array spoils the sample being taken: start waiting
         // for the next trigger, as the continuous mode restarts its turn.
         m_count = 0;
-        m_state = m_mode == 1 ? CAL_SAMPLE_STOP : CAL_SAMPLE_IGNORE;
+        m_state = m_mode == CAL_MODE_SAMPLE_AUTO ? CAL_SAMPLE_STOP : CAL_SAMPLE_IGNORE;
     }
     if (m_count < kMaxRecords)
         m_records[static_cast<std::size_t>(m_count++)] = rec;
@@ -191,7 +247,7 @@ void CCalEngine::collect(const CcdData& ccd)
     m_prevMs = now;
     m_havePrev = true;
 
-    if (m_mode == 5)
+    if (m_mode == CAL_MODE_3D_MOVING)
         collect3D(rec, gap, ccd);
     else
         collectSample(rec, hm, gap, ccd.noHeading);
@@ -202,10 +258,10 @@ void CCalEngine::collectSample(const RawRecord&, const CordicResult& hm, std::in
     const int h = m_settings.tiltAvgNum;
     if (m_count == 1) {
         m_filtered = std::int32_t{hm.magnitude} * 256;
-        if (m_mode == 0 || m_pointCount == 0)
+        if (m_mode == CAL_MODE_CONTINUOUS || m_pointCount == 0)
             m_magH = hm.magnitude;
         m_lastAngle = hm.angle;
-        if (m_mode == 0) {
+        if (m_mode == CAL_MODE_CONTINUOUS) {
             m_fastSlow = 0;
             m_rotation = 0;
             m_state = CAL_COLLECT_START;
@@ -231,40 +287,40 @@ void CCalEngine::collectSample(const RawRecord&, const CordicResult& hm, std::in
             d = -d;
         if (m_count > h)
             m_rotation += d;
-        if (m_mode == 0) {
-            if (d >= 350)
-                m_state = d >= 1001 ? CAL_COLLECT_SLOWER : CAL_COLLECT_OK;
-            else if (m_count < 32 && d < -400)
+        if (m_mode == CAL_MODE_CONTINUOUS) {
+            if (d >= kTurnMin8)
+                m_state = d > kTurnMax8 ? CAL_COLLECT_SLOWER : CAL_COLLECT_OK;
+            else if (m_count < kDirectionCheckReadings && d < -kReverseTurn8)
                 m_state = CAL_COLLECT_DIRECTION_RESET;
             else
                 m_state = CAL_COLLECT_FASTER;
-        } else if (m_mode == 1) {
-            if (d < -180)
+        } else if (m_mode == CAL_MODE_SAMPLE_AUTO) {
+            if (d < -kSampleReverse8)
                 m_state = CAL_SAMPLE_DIRECTION_RESET;
-            else if (m_rotation >= 2500)
-                m_state = d < 90 ? CAL_SAMPLE_COLLECT : CAL_SAMPLE_STOP;
+            else if (m_rotation >= kSampleSpacing)
+                m_state = d < kStillTurn8 ? CAL_SAMPLE_COLLECT : CAL_SAMPLE_STOP;
             else
                 m_state = CAL_SAMPLE_ROTATE;
         }
-        if (m_count >= 64 && m_mode != 2) {
-            const std::uint16_t old = headingOf(m_records[static_cast<std::size_t>(m_count - 64)]).angle;
+        if (m_count >= kPaceWindow && m_mode != CAL_MODE_SAMPLE_MANUAL) {
+            const std::uint16_t old = headingOf(m_records[static_cast<std::size_t>(m_count - kPaceWindow)]).angle;
             int d64 = static_cast<std::int16_t>(static_cast<std::uint16_t>(hm.angle - old));
             if (m_reverse)
                 d64 = -d64;
-            if (m_mode == 0) {
+            if (m_mode == CAL_MODE_CONTINUOUS) {
                 const int limit = m_settings.fastSlowMax;
                 if (d64 < 0)
                     --m_fastSlow;
-                if (d64 < 2500) {
+                if (d64 < kTurnMin64) {
                     if (--m_fastSlow < -limit)
                         m_state = CAL_COLLECT_SLOW_RESET;
-                } else if (d64 > 14000) {
+                } else if (d64 > kTurnMax64) {
                     if (++m_fastSlow > limit)
                         m_state = CAL_COLLECT_FAST_RESET;
                 } else {
                     m_fastSlow = 0;
                 }
-            } else if (d64 > 180) {
+            } else if (d64 > kStillTurn64) {
                 m_state = CAL_SAMPLE_STOP;
             }
         }
@@ -274,9 +330,9 @@ void CCalEngine::collectSample(const RawRecord&, const CordicResult& hm, std::in
         const std::int64_t tc = m_settings.magTC;
         m_filtered = static_cast<std::int32_t>((tc * m_filtered + std::int64_t{hm.magnitude} * 256) / (tc + 1));
         m_magH = static_cast<std::uint16_t>(m_filtered / 256);
-        if (m_count >= 16 && m_mode != 2) {
+        if (m_count >= kFieldCheckReadings && m_mode != CAL_MODE_SAMPLE_MANUAL) {
             if (m_settings.isMagCal == 0) {
-                if (m_rotation > 65535) {
+                if (m_rotation > kFullTurn) {
                     if (m_countdown-- < 1) {
                         m_state = CAL_CALCULATE;
                         return;
@@ -305,7 +361,7 @@ void CCalEngine::collect3D(const RawRecord& rec, std::int64_t gap, const CcdData
         return;
     }
     m_magH = static_cast<std::uint16_t>(ccd.magT);
-    if (ccd.noHeading && std::abs(ccd.tanP) < 30000 && std::abs(ccd.tanR) < 30000) {
+    if (ccd.noHeading && std::abs(ccd.tanP) < kTiltTangentLimit && std::abs(ccd.tanR) < kTiltTangentLimit) {
         --m_count;
         ++m_rotation;  // counts dropped readings in this mode
         return;
@@ -339,9 +395,9 @@ void CCalEngine::progressStep()
     } p{};
     {
         std::lock_guard lock(m_mutex);
-        if (m_state == CAL_RESULTS_READY || m_state == CAL_SETUP_ERR || m_mode == 3)
+        if (m_state == CAL_RESULTS_READY || m_state == CAL_SETUP_ERR || m_mode == CAL_MODE_OFFLINE)
             return;
-        if (m_mode == 4) {
+        if (m_mode == CAL_MODE_VREF) {
             const RawRecord r = m_records[0];
             const Levelled l = levelField(r.magX, r.magY, -(double(m_setup.userZoffset) + r.magZ), r.tanP / 32768.0,
                                           -r.tanR / 32768.0);
@@ -365,7 +421,7 @@ void CCalEngine::progressStep()
     }
     if (m_ctx.sink)
         m_ctx.sink->calibProgress(p.state, p.a, p.b, p.x, p.y, p.m);
-    if (m_mode == 4)
+    if (m_mode == CAL_MODE_VREF)
         return;
 
     bool finish = false;
@@ -381,7 +437,7 @@ void CCalEngine::progressStep()
             }
             m_count = 0;
             m_rotation = 0;
-            m_state = m_mode == 2 ? CAL_SAMPLE_IGNORE : CAL_SAMPLE_ROTATE;
+            m_state = m_mode == CAL_MODE_SAMPLE_MANUAL ? CAL_SAMPLE_IGNORE : CAL_SAMPLE_ROTATE;
         }
         if (m_state == CAL_CALCULATE || m_pending == CAL_FINISH)
             finish = true;
@@ -405,15 +461,15 @@ int CCalEngine::command(int cmd)
     std::lock_guard lock(m_mutex);
     switch (cmd) {
     case CAL_TRIGGER_SAMPLE:
-        if (m_mode == 0)
+        if (m_mode == CAL_MODE_CONTINUOUS)
             return CAL_BAD_COMMAND;
         m_pending = cmd;
         return CAL_COMMAND_ASSERTED;
     case CAL_FINISH:
-        if (m_mode == 0) {
-            if (m_rotation < 16500 || m_count < 4 * m_settings.tiltAvgNum)
+        if (m_mode == CAL_MODE_CONTINUOUS) {
+            if (m_rotation < kQuarterTurnAndMore || m_count < 4 * m_settings.tiltAvgNum)
                 return CAL_BAD_COMMAND;
-        } else if (m_mode == 5) {
+        } else if (m_mode == CAL_MODE_3D_MOVING) {
             if (m_count < 20)
                 return CAL_BAD_COMMAND;
         } else {
@@ -468,7 +524,7 @@ void CCalEngine::computeResults()
         m_magCalResults = true;
     };
 
-    if (m_mode == 5) {
+    if (m_mode == CAL_MODE_3D_MOVING) {
         std::array<CalPoint, kMaxRecords>& levelled = m_points;  // unused in this mode otherwise
         const int n = continuousPoints(records, 0, false, levelled);
         Fit3DInput in{records, std::span<const CalPoint>(levelled.data(), static_cast<std::size_t>(n)), m_setup,
@@ -483,7 +539,7 @@ void CCalEngine::computeResults()
     std::span<const CalPoint> pts;
     std::span<const RawRecord> used;
     bool sampleRecords = false;
-    if (m_mode == 0) {
+    if (m_mode == CAL_MODE_CONTINUOUS) {
         const int h = m_settings.tiltAvgNum;
         m_pointCount = continuousPoints(records, h, m_settings.isMagCal != 0, m_points);
         pts = std::span<const CalPoint>(m_points.data(), static_cast<std::size_t>(m_pointCount));
@@ -507,46 +563,79 @@ void CCalEngine::computeResults()
 
 void CCalEngine::runOffline()
 {
-    if (m_mode != 3 || m_state != CAL_SAMPLE_IGNORE)
+    if (m_mode != CAL_MODE_OFFLINE || m_state != CAL_SAMPLE_IGNORE)
         return;
+    const std::string file = m_settings.rawDataFile.string();
     auto records = std::make_unique<std::array<RawRecord, kMaxRecords>>();
-    const int n = readRawDataFile(m_settings.rawDataFile, *records);
-    if (n < 0) {
+    const RawDataRead read = readRawDataFile(m_settings.rawDataFile, *records);
+    const int needed = minimumOfflineRecords(m_settings.tiltAvgNum);
+    std::string problem;
+    if (!read.opened)
+        problem = "cannot read the raw data file " + file + ": " + std::strerror(errno);
+    else if (read.badLine > 0)
+        problem = file + ", line " + std::to_string(read.badLine) + ": " + read.problem;
+    else if (read.total < needed)
+        problem = file + ": too few records: " + std::to_string(read.total) + " read, at least " +
+                  std::to_string(needed) + " needed (five whole numbers each: tanP tanR magX magY magZ)";
+    if (!problem.empty()) {
+        m_error = problem;
         closeFiles();
-        return;  // no raw data: nothing to do
+        return;
     }
+    if (read.total > read.used)
+        m_note = "used the first " + std::to_string(read.used) + " of " + std::to_string(read.total) +
+                 " records (the most one calibration takes)";
     OfflineInput in;
-    in.records = std::span<const RawRecord>(records->data(), static_cast<std::size_t>(n));
+    in.records = std::span<const RawRecord>(records->data(), static_cast<std::size_t>(read.used));
     in.tiltAvgNum = m_settings.tiltAvgNum;
     in.setup = m_setup;
     in.maxTiltX10 = m_settings.maxTiltForVx10;
     in.minZVariation = m_settings.min3DzVar;
     in.now = m_clock.wallNow();
     const OfflineOutput out = processOffline(in, m_comp, m_fit);
+    if (!out.fit2D && !out.fit3D) {
+        m_error = file + ": the records gave no fit (they do not describe a turn of the compass)";
+        closeFiles();
+        return;
+    }
     for (const std::string& line : out.matrixLines)
         writeMatrixLine(line);
-    if (m_resultsFile)
-        for (const std::string& line : out.resultLines)
-            std::fputs(line.c_str(), m_resultsFile);
+    for (const std::string& line : out.resultLines)
+        writeResultLine(m_resultsFile, line, "results file");
     if (m_ctx.io)
         m_ctx.io->params().setCurrent(ID_wUnitSerialNum, static_cast<std::int16_t>(kOfflineSerialNumber));
     closeFiles();
     fireResults();
 }
 
-void CCalEngine::writeMatrixLine(const std::string& line)
+std::FILE* CCalEngine::openResultFile(const std::string& path, const char* how, const char* what)
 {
-    if (m_matrixFile)
-        std::fputs(line.c_str(), m_matrixFile);
+    std::FILE* f = std::fopen(path.c_str(), how);
+    if (!f && m_error.empty())
+        m_error = std::string("cannot write the ") + what + " " + path + ": " + std::strerror(errno);
+    return f;
 }
+
+void CCalEngine::writeResultLine(std::FILE*& file, const std::string& line, const char* what)
+{
+    if (file && std::fputs(line.c_str(), file) < 0) {
+        if (m_error.empty())
+            m_error = std::string("cannot write the ") + what + ": " + std::strerror(errno);
+        std::fclose(file);
+        file = nullptr;
+    }
+}
+
+void CCalEngine::writeMatrixLine(const std::string& line) { writeResultLine(m_matrixFile, line, "matrix file"); }
 
 void CCalEngine::closeFiles()
 {
-    if (m_matrixFile)
-        std::fclose(m_matrixFile);
-    if (m_resultsFile)
-        std::fclose(m_resultsFile);
-    m_matrixFile = m_resultsFile = nullptr;
+    // A full disk shows when the buffered lines go out.
+    for (auto [file, what] : {std::pair {&m_matrixFile, "matrix file"}, std::pair {&m_resultsFile, "results file"}}) {
+        if (*file && std::fclose(*file) != 0 && m_error.empty())
+            m_error = std::string("cannot write the ") + what + ": " + std::strerror(errno);
+        *file = nullptr;
+    }
 }
 
 }  // namespace tarsel

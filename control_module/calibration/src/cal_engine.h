@@ -35,6 +35,7 @@
 #include <memory>
 #include <mutex>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "cal_settings.h"
@@ -46,6 +47,12 @@
 #include "tarsel/restore_prompt.h"
 
 namespace tarsel {
+
+// The modes the type library does not declare beside CAL_MODE_CONTINUOUS,
+// CAL_MODE_SAMPLE_MANUAL, CAL_MODE_VREF and CAL_MODE_3D_MOVING.
+inline constexpr int CAL_MODE_SAMPLE_AUTO = 1;     // a sample each time the turning stops
+inline constexpr int CAL_MODE_OFFLINE = 3;         // a raw data file, processed at once
+inline constexpr int CAL_MODE_SAMPLE_WATCHED = 6;  // manual samples, turning and field watched
 
 // The control's events, fired on the host's thread.
 class ICalEventSink {
@@ -124,6 +131,11 @@ public:
     std::vector<cal::RawRecord> readings() const;
     const cal::CalSettings& settings() const { return m_settings; }
     const cal::SetupValues& setupValues() const { return m_setup; }
+    // Why the run failed or a result file could not be written; empty when
+    // all went well. `note()`: what the host should know of a run that did
+    // not fail (records past the engine's limit left unused).
+    const std::string& error() const { return m_error; }
+    const std::string& note() const { return m_note; }
 
 private:
     cal::CordicResult headingOf(const cal::RawRecord& r) const;
@@ -134,6 +146,8 @@ private:
     void writeMatrixLine(const std::string& line);
     void closeFiles();
     void fireResults();
+    std::FILE* openResultFile(const std::string& path, const char* how, const char* what);
+    void writeResultLine(std::FILE*& file, const std::string& line, const char* what);
 
     const int m_mode;
     CalEngineContext m_ctx;
@@ -169,6 +183,8 @@ private:
 
     std::FILE* m_matrixFile = nullptr;
     std::FILE* m_resultsFile = nullptr;
+    std::string m_error;
+    std::string m_note;
 };
 
 }  // namespace tarsel

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "cal_results.h"
 #include "levelling.h"
@@ -13,32 +14,69 @@ namespace tarsel::cal {
 
 namespace {
 
+// Control characters and bytes outside ASCII as '?', so a quoted token never
+// disturbs the terminal it is shown on.
+std::string printable(std::string text)
+{
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E)
+            c = '?';
+    return text;
+}
+
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
-// Next integer token; false at the end, on a non-integer or on a value outside 16 bits.
-bool nextInt16(std::FILE* f, std::int16_t& out)
-{
-    int ch;
-    do
-        ch = std::fgetc(f);
-    while (ch != EOF && std::isspace(ch));
-    char buf[24];
-    std::size_t len = 0;
-    while (ch != EOF && !std::isspace(ch)) {
-        if (len == sizeof buf)
+// Reads white-space-separated tokens and keeps count of lines.
+class TokenReader {
+public:
+    explicit TokenReader(std::FILE* f) : m_f(f) {}
+
+    // The next token (false at the end of the file); `line` is where it starts.
+    bool next(std::string& token, long& line)
+    {
+        int ch;
+        while ((ch = std::fgetc(m_f)) != EOF && std::isspace(ch))
+            if (ch == '\n')
+                ++m_line;
+        if (ch == EOF)
             return false;
-        buf[len++] = static_cast<char>(ch);
-        ch = std::fgetc(f);
+        line = m_line;
+        token.clear();
+        while (ch != EOF && !std::isspace(ch)) {
+            // Long enough to quote; the rest of a runaway token is skipped.
+            if (token.size() < 24)
+                token += static_cast<char>(ch);
+            ch = std::fgetc(m_f);
+        }
+        if (ch == '\n')
+            ++m_line;
+        return true;
     }
-    if (len == 0)
+
+private:
+    std::FILE* m_f;
+    long m_line = 1;
+};
+
+// A whole number within 16 bits, or a description of what is wrong with it.
+bool toInt16(const std::string& token, std::int16_t& out, std::string& problem)
+{
+    const char* begin = token.c_str();
+    const char* end = begin + token.size();
+    if (*begin == '+')
+        ++begin;
+    long long v = 0;
+    const auto r = std::from_chars(begin, end, v);
+    if (r.ec == std::errc::result_out_of_range || (r.ec == std::errc() && r.ptr == end && (v < -32768 || v > 32767))) {
+        problem = "\"" + token + "\" is outside -32768 to 32767";
         return false;
-    const char* begin = buf[0] == '+' ? buf + 1 : buf;
-    long v = 0;
-    const auto r = std::from_chars(begin, buf + len, v);
-    if (r.ec != std::errc() || r.ptr != buf + len || v < -32768 || v > 32767)
+    }
+    if (r.ec != std::errc() || r.ptr != end) {
+        problem = "\"" + printable(token) + "\" is not a whole number";
         return false;
+    }
     out = static_cast<std::int16_t>(v);
     return true;
 }
@@ -58,20 +96,38 @@ std::string resultLine(const RawRecord& r, const CalPoint& p, const std::array<s
 
 }  // namespace
 
-int readRawDataFile(const std::filesystem::path& path, std::span<RawRecord> out)
+RawDataRead readRawDataFile(const std::filesystem::path& path, std::span<RawRecord> out)
 {
+    RawDataRead result;
     std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "r"));
     if (!f)
-        return -1;
-    int n = 0;
-    while (static_cast<std::size_t>(n) < out.size()) {
-        std::int16_t v[5];
-        for (auto& x : v)
-            if (!nextInt16(f.get(), x))
-                return n;
-        out[static_cast<std::size_t>(n++)] = {v[0], v[1], v[2], v[3], v[4]};
+        return result;
+    result.opened = true;
+    TokenReader reader(f.get());
+    std::int16_t v[5];
+    int have = 0;
+    long recordLine = 0;
+    std::string token;
+    long line = 0;
+    while (reader.next(token, line)) {
+        if (have == 0)
+            recordLine = line;
+        if (!toInt16(token, v[have], result.problem)) {
+            result.badLine = line;
+            return result;
+        }
+        if (++have < 5)
+            continue;
+        have = 0;
+        if (static_cast<std::size_t>(result.used) < out.size())
+            out[static_cast<std::size_t>(result.used++)] = {v[0], v[1], v[2], v[3], v[4]};
+        ++result.total;
     }
-    return n;
+    if (have != 0) {
+        result.badLine = recordLine;
+        result.problem = "the record has " + std::to_string(have) + " of its 5 values";
+    }
+    return result;
 }
 
 OfflineOutput processOffline(const OfflineInput& in, CompData& comp, FitData& fit)

@@ -10,6 +10,7 @@
 // same place and mapped through the soft-iron matrix (which should lie on a
 // circle), and the point itself mapped the same way.
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <filesystem>
@@ -21,10 +22,29 @@
 
 namespace tarsel::cal {
 
-// Reads up to kMaxRecords records; stops at the first incomplete record, a
-// token that is not an integer, or a value outside 16 bits. Returns the
-// number read, or -1 when the file cannot be opened.
-int readRawDataFile(const std::filesystem::path& path, std::span<RawRecord> out);
+// What reading a raw data file found.
+struct RawDataRead {
+    bool opened = false;
+    int used = 0;        // records stored in `out`
+    long total = 0;      // valid records in the file (more than `used` when `out` was too small)
+    // A malformed record: its line (from 1) and what is wrong with it; 0 and
+    // empty when every record was good.
+    long badLine = 0;
+    std::string problem;
+};
+
+// Reads every record of the file, keeping the first out.size() of them. A
+// record is five whole numbers from -32768 to 32767 separated by white space
+// (usually one record a line). Reading stops at the first thing that is not
+// such a number, or at a record cut short by the end of the file, and says
+// where: a header line, commas, "nan" or a huge value are reported, never
+// taken as the end of the data.
+RawDataRead readRawDataFile(const std::filesystem::path& path, std::span<RawRecord> out);
+
+// Records the fits need at least: the ellipse fit wants six points, and
+// each point levels its record with the tilt of `tiltAvgNum` records on
+// either side.
+inline int minimumOfflineRecords(int tiltAvgNum) { return 2 * std::max(0, tiltAvgNum) + 6; }
 
 struct OfflineInput {
     std::span<const RawRecord> records;

@@ -350,7 +350,7 @@ TEST(Offline, ProcessesARawDataFile)
             out << r.tanP << ' ' << r.tanR << ' ' << r.magX << ' ' << r.magY << ' ' << r.magZ << '\n';
     }
     std::vector<RawRecord> read(kMaxRecords);
-    ASSERT_EQ(readRawDataFile(path, read), 300);
+    ASSERT_EQ(readRawDataFile(path, read).used, 300);
     EXPECT_EQ(read[17], recs[17]);
 
     CompData comp{};
@@ -388,37 +388,51 @@ TEST(Offline, ProcessesARawDataFile)
     EXPECT_NEAR(traceMin, mappedMin, 25);
 }
 
-TEST(Offline, BrokenAndMissingFiles)
+TEST(Offline, BrokenAndMissingFilesSayWhereAndWhat)
 {
     testkit::ScopedTestHome home;
     struct Case {
         const char* text;
-        int records;
+        int records;        // good records before the problem
+        long badLine;       // 0: none
+        const char* problem;
     };
     const Case cases[] = {
-        {"1 2 3 4 5 6 7 8 9 10", 2},
-        {"1 2 3 4 5\n6 7 8 9", 1},           // an incomplete record ends the data
-        {"1 2 3 4 5 6 7 x 9 10 11 12", 1},   // so does a word
-        {"1 2 3 4 5 6 7 8 9 40000", 1},      // and a value beyond 16 bits
-        {"+1 -2 3 4 5\t6 7 8 9 -32768", 2},
-        {"", 0},
-        {"1.5 2 3 4 5", 0},
+        {"1 2 3 4 5 6 7 8 9 10", 2, 0, ""},
+        {"1 2 3 4 5\n6 7 8 9", 1, 2, "the record has 4 of its 5 values"},
+        {"1 2 3 4 5 6 7 x 9 10 11 12", 1, 1, "\"x\" is not a whole number"},
+        {"1 2 3 4 5 6 7 8 9 40000", 1, 1, "\"40000\" is outside -32768 to 32767"},
+        {"1 2 3 4 5\n\n99999999999999999999 0 0 0 0", 1, 3, "\"99999999999999999999\" is outside -32768 to 32767"},
+        {"+1 -2 3 4 5\t6 7 8 9 -32768", 2, 0, ""},
+        {"", 0, 0, ""},
+        {"1.5 2 3 4 5", 0, 1, "\"1.5\" is not a whole number"},
+        {"tanP tanR magX magY magZ\n1 2 3 4 5", 0, 1, "\"tanP\" is not a whole number"},
+        {"1,2,3,4,5", 0, 1, "\"1,2,3,4,5\" is not a whole number"},
+        {"1 2 3 4 5\n1 2 nan 4 5", 1, 2, "\"nan\" is not a whole number"},
+        {"\x01\xff\x7f 2 3 4 5", 0, 1, "\"???\" is not a whole number"},
     };
     std::vector<RawRecord> out(kMaxRecords);
     for (const Case& c : cases) {
         const auto path = home.root() / "raw.txt";
         std::ofstream(path) << c.text;
-        EXPECT_EQ(readRawDataFile(path, out), c.records) << c.text;
+        const RawDataRead r = readRawDataFile(path, out);
+        EXPECT_TRUE(r.opened);
+        EXPECT_EQ(r.used, c.records) << c.text;
+        EXPECT_EQ(r.badLine, c.badLine) << c.text;
+        EXPECT_EQ(r.problem, c.problem) << c.text;
     }
     EXPECT_EQ(out[1].magZ, -32768);
-    EXPECT_EQ(readRawDataFile(home.root() / "missing.txt", out), -1);
-    // No more than the array holds.
+    EXPECT_FALSE(readRawDataFile(home.root() / "missing.txt", out).opened);
+    // No more than the array holds; the rest are counted.
     {
         std::ofstream big(home.root() / "big.txt");
         for (int i = 0; i < kMaxRecords + 50; ++i)
             big << "1 2 3 4 5\n";
     }
-    EXPECT_EQ(readRawDataFile(home.root() / "big.txt", out), kMaxRecords);
+    const RawDataRead big = readRawDataFile(home.root() / "big.txt", out);
+    EXPECT_EQ(big.used, kMaxRecords);
+    EXPECT_EQ(big.total, kMaxRecords + 50);
+    EXPECT_EQ(big.badLine, 0);
 
     // Too little data for any fit: nothing changes, nothing is written.
     CompData comp{};

@@ -267,3 +267,57 @@ TEST_F(CalibrateCli, OfflineProcessingNeedsNoCompass)
     EXPECT_NE(platform::Registry().readString(platform::Hive::LocalMachine, kKey, "CalRawDataFile", value),
               platform::RegResult::Ok);
 }
+
+// Offline processing refuses nonsense and says why; records past the
+// engine's limit are reported; a results file that cannot be written fails
+// the run. Each case: the file's text, the exit status, what standard error says.
+TEST_F(CalibrateCli, OfflineProcessingRefusesNonsenseAndSaysWhy)
+{
+    sim.stop();
+    std::string turn;
+    for (int i = 0; i < 400; ++i) {
+        const double a = 2 * std::numbers::pi * i / 400;
+        turn += "0 0 " + std::to_string(std::lround(5000 * std::cos(a) + 321)) + " " +
+                std::to_string(std::lround(5000 * std::sin(a) - 123)) + " 8000\n";
+    }
+    std::string long200k;
+    long200k.reserve(200000 * 12);
+    for (int i = 0; i < 200; ++i)
+        long200k += turn.substr(0, turn.size());  // 80 000 records
+    long200k += long200k + long200k.substr(0, long200k.size() / 2);  // 200 000
+    struct Case {
+        const char* name;
+        std::string text;
+        int status;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"empty", "", 4, "too few records: 0 read, at least"},
+        {"one record", "1 2 3 4 5\n", 4, "too few records: 1 read, at least"},
+        {"random bytes", "\x13\x87zq\x01 9 9 9 9\n", 4, "line 1: \"??zq?\" is not a whole number"},
+        {"header line", "tanP tanR magX magY magZ\n" + turn, 4, "line 1: \"tanP\" is not a whole number"},
+        {"commas", "1,2,3,4,5\n", 4, "line 1: \"1,2,3,4,5\" is not a whole number"},
+        {"nan mid-file", turn.substr(0, 120) + "0 0 nan 1 1\n" + turn, 4, "is not a whole number"},
+        {"huge value", "0 0 1e30 1 1\n", 4, "line 1: \"1e30\" is not a whole number"},
+        {"cut short", turn + "1 2 3\n", 4, "line 401: the record has 3 of its 5 values"},
+        {"all the same", std::string() + [] { std::string s; for (int i = 0; i < 50; ++i) s += "0 0 100 100 100\n"; return s; }(), 4, "gave no fit"},
+        {"200000 records", long200k, 0, "used the first 1700 of 200000 records"},
+    };
+    const auto raw = home.root() / "raw.txt";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(raw, std::ios::binary) << c.text;
+        Tarselctl run(home.root(), "calibrate offline " + quote(raw.string()));
+        EXPECT_EQ(run.finish(), c.status) << run.err();
+        EXPECT_NE(run.err().find(c.says), std::string::npos) << run.err();
+        EXPECT_EQ(run.records("comp_data").size(), c.status == 0 ? 1u : 0u);
+    }
+
+    // A results file that cannot be written: the results are still shown, and the run fails.
+    std::ofstream(raw) << turn;
+    setting("CalResultsFile", (home.root() / "no-such-dir" / "results.txt").string());
+    Tarselctl run(home.root(), "calibrate offline " + quote(raw.string()));
+    EXPECT_EQ(run.finish(), 4);
+    EXPECT_NE(run.err().find("cannot write the results file"), std::string::npos) << run.err();
+    EXPECT_EQ(run.records("comp_data").size(), 1u);
+}

@@ -3,9 +3,9 @@
 //
 // The I/O thread never runs host code. When a sentence arrives that the host
 // should hear about, it posts a small notification kind to the dispatcher the
-// host supplied; the host's own thread later calls the target back, and the
-// target then reads the newest values (so a burst of sentences may be seen
-// as several calls that all show the latest values).
+// host supplied; the host's own thread later calls the target back. The
+// values a notification is about were captured when it was posted, so each
+// sentence of a burst reaches the host with its own values.
 //
 // A Qt host queues a call on its event loop; a test or command-line host
 // uses QueueDispatcher below and pumps it from its own loop.

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tarsel/tarsel_control.h"
 
@@ -56,11 +57,25 @@ struct ClassRegistration {
     std::string threadingModel; // "Apartment"
     std::string version;        // "2.5"; empty when the Version key is missing
     std::string typeLibId;      // empty when the TypeLib key is missing
+    std::filesystem::path registryFile;  // where the registration was found
 };
 
 // Reads the registration of `progId`; NotRegistered or NoServer when it is
-// incomplete (`out` then holds what was found).
+// incomplete (`out` then holds what was found). The user's registry file is
+// read first; a ProgID it does not know is looked up in the machine-wide
+// files (registrationFiles()), the first that knows it giving the whole
+// registration.
 LoadStatus lookupClass(std::string_view progId, ClassRegistration& out);
+
+// The registry files a registration is looked up in, in order: the user's,
+// then registry.ini in each machine-wide settings directory
+// (platform::systemConfigDirs(), /etc/xdg/vantor by default).
+std::vector<std::filesystem::path> registrationFiles();
+
+// The file that holds the registration of `progId` (what the registry keys
+// of the class are read from): the first of registrationFiles() that knows
+// it, else the user's.
+std::filesystem::path registrationFile(std::string_view progId = kControlProgId);
 
 // Owns one control: Release() when it goes. Move-only.
 class ControlHandle {

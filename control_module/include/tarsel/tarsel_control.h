@@ -140,9 +140,10 @@ inline constexpr std::int32_t kReadyStateLoading = 1;
 // --- the event interface (_DTarselEvents), implemented by the host ----------
 //
 // Every handler has an empty default, so a host overrides only what it
-// handles. Arguments are the I/O object's latest values at the moment the
-// notification is handled (a burst of sentences may show as several events
-// with the newest values); flags are widened to 16 bits and the HPR status
+// handles. A sentence's event carries that sentence's values, captured as it
+// arrived: the sentences of a burst fire one event each, oldest first, none
+// lost or repeated (a host more than 64 sentences of one type behind loses
+// the oldest); flags are widened to 16 bits and the HPR status
 // arguments are character codes ('N', 'L', …). Array arguments are valid
 // during the call only; copy what you keep.
 class ITarselEvents {
@@ -389,6 +390,15 @@ public:
     // Why the last attempt to open the port failed (for example "permission
     // denied: join the group dialout"); empty after a successful open.
     virtual std::string PortOpenError() const noexcept = 0;
+    // Why the last calibration gave no results or could not write its
+    // matrix or results file (for example "RawCalData.txt, line 3: \"nan\"
+    // is not a whole number", "too few records: 1 read, at least 10
+    // needed"); empty when it went well. CalibrationNote(): what a host
+    // should still tell of a run that went well ("used the first 1700 of
+    // 200000 records"). Both refer to the running engine, or else to the
+    // last one.
+    virtual std::string CalibrationError() const noexcept { return {}; }
+    virtual std::string CalibrationNote() const noexcept { return {}; }
     // The readings of the running calibration as offline processing reads
     // them from a raw data file: five values a reading (tanP tanR magX magY
     // magZ, signs as the CCD sentence carries them), the ones the fit uses —

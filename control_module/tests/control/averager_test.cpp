@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "averager.h"
@@ -107,6 +108,65 @@ TEST(Averager, ANewRunOvertakesTheNotificationOfTheOldOne)
     EXPECT_FALSE(a.takeCompleted(type, results));
     EXPECT_EQ(a.runType(), kRunCcd);
 }
+
+// Headings average on the circle; the other channels keep their arithmetic.
+// Away from north the heading's figures are the plain ones (900, 910: 42).
+struct HeadingCase {
+    const char* name;
+    int circle;
+    std::vector<std::int16_t> headings;
+    std::int16_t avg, max, min, sixStdDev;
+};
+
+class HeadingAverages : public ::testing::TestWithParam<HeadingCase> {};
+
+TEST_P(HeadingAverages, AreTakenOnTheCircle)
+{
+    const HeadingCase& c = GetParam();
+    CAverager a;
+    const int n = static_cast<int>(c.headings.size());
+    a.start(kRunCcd, n, c.circle);
+    CcdData ccd;
+    for (int i = 0; i < kAverageSkipped; ++i)
+        a.add(ccd);
+    bool done = false;
+    for (std::int16_t h : c.headings) {
+        ccd.heading = h;
+        ccd.magX = h;  // a plain channel beside it
+        done = a.add(ccd);
+    }
+    ASSERT_TRUE(done);
+    int type = 0;
+    std::array<sStat, kAverageChannels> r{};
+    ASSERT_TRUE(a.takeCompleted(type, r));
+    const sStat& h = r[kCcdHeadingChannel];
+    EXPECT_EQ(h.avg, c.avg);
+    EXPECT_EQ(h.max, c.max);
+    EXPECT_EQ(h.min, c.min);
+    EXPECT_EQ(h.sixStdDev, c.sixStdDev);
+    // magX saw the same numbers and keeps plain arithmetic.
+    ChannelSums plain;
+    for (std::int16_t v : c.headings) {
+        plain.max = std::max(plain.max, v);
+        plain.min = std::min(plain.min, v);
+        plain.sum += v;
+        plain.sumOfSquares += static_cast<std::int64_t>(v) * v;
+    }
+    const sStat x = channelStats(plain, n);
+    EXPECT_EQ(r[2].avg, x.avg);
+    EXPECT_EQ(r[2].sixStdDev, x.sixStdDev);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HeadingAverages,
+    ::testing::Values(
+        // Wandering across north averages to north, with the spread it really has.
+        HeadingCase {"AcrossNorth", 3600, {3595, 5, 3598, 2, 0, 3599, 1}, 0, 5, 3595, 19},
+        HeadingCase {"JustWestOfNorth", 3600, {3590, 3598, 3594}, 3594, 3598, 3590, 24},
+        HeadingCase {"Constant", 3600, {1234, 1234, 1234}, 1234, 1234, 1234, 0},
+        HeadingCase {"Mils", 6400, {6390, 10, 6398, 2}, 0, 10, 6390, 50},
+        HeadingCase {"AwayFromNorth", 3600, {900, 910}, 905, 910, 900, 42}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tarsel

@@ -6,9 +6,11 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 
 #include "control_fixture.h"
+#include "platform/virtual_port.h"
 #include "tarsel/kvx_ids.h"
 
 using namespace std::chrono_literals;
@@ -417,6 +419,41 @@ TEST_F(ControlTest, TheAboutBoxAndThePropertyPageGoThroughTheHostsUiService)
     control->SetClientSite({&dispatcher, &host, nullptr});
     control->AboutBox();  // nobody to show it: nothing happens
     EXPECT_EQ(host.shown.size(), 2u);
+}
+
+// Two sentences of one type in one read (a USB adapter delivering in
+// batches, a burst after a pause) used to fire two events that both carried
+// the newer sentence. Each event now carries its own sentence's values:
+// every heading arrives once, in order, here and in every host.
+TEST_F(ControlTest, SentencesInABurstEachArriveOnceInOrder)
+{
+    constexpr int kBurstPort = 14;
+    platform::VirtualPort line;
+    ASSERT_TRUE(line.create(kBurstPort));
+    control->SetCommBaud(KVX_BAUD_19200);
+    control->SetCommPort(kBurstPort);
+    ASSERT_EQ(control->CommPort(), kBurstPort) << control->PortOpenError();
+    auto hdt = [](int tenths) {
+        char body[32];
+        std::snprintf(body, sizeof body, "$HCHDT,%d.%d,T", tenths / 10, tenths % 10);
+        unsigned sum = 0;
+        for (const char* c = body + 1; *c; ++c)
+            sum ^= static_cast<unsigned char>(*c);
+        char out[48];
+        std::snprintf(out, sizeof out, "%s*%02X\r\n", body, sum);
+        return std::string(out);
+    };
+    constexpr int kBursts = 100;
+    for (int b = 0; b < kBursts; ++b) {
+        // Three sentences in one write: the I/O thread reads them at once.
+        ASSERT_TRUE(line.write(hdt(3 * b) + hdt(3 * b + 1) + hdt(3 * b + 2)));
+        ASSERT_TRUE(pumpUntil([&] { return host.count("HDT") >= 3 * (b + 1); })) << "burst " << b;
+    }
+    dispatcher.pumpFor(100ms);
+    const auto events = host.named("HDT");
+    ASSERT_EQ(events.size(), 3u * kBursts);
+    for (std::size_t i = 0; i < events.size(); ++i)
+        ASSERT_EQ(events[i].args[0], static_cast<long>(i)) << "event " << i;
 }
 
 }  // namespace

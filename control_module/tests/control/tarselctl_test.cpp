@@ -263,5 +263,33 @@ TEST_F(TarselctlTest, FailuresExitWithTheResultAndNameItOnStandardError)
     EXPECT_THAT(r.out, StartsWith("Usage: tarselctl"));
 }
 
+// A NUL byte in the registry file used to hide every key after it, and
+// `register` then reported success without changing what was read. Now the
+// damaged line is named, the keys after it still count, and `register`
+// repairs the file.
+TEST_F(TarselctlTest, ADamagedRegistryIsReportedAndRegisterRepairsIt)
+{
+    const fs::path file = home.configDir() / "registry.ini";
+    std::string text;
+    {
+        std::ifstream in(file, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // Damage the header of the library's section: its keys' section is lost.
+    const std::size_t at = text.find("\\InprocServer32]");
+    ASSERT_NE(at, std::string::npos) << text;
+    text.insert(at + 5, 1, '\0');
+    std::ofstream(file, std::ios::binary) << text;
+
+    ProcessResult r = onPort({"version"});
+    EXPECT_EQ(r.exitCode, 3) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("damaged, ignored (tarselctl register repairs it)"));
+    r = run({"register"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    r = onPort({"version"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_THAT(r.err, ::testing::Not(HasSubstr("damaged")));
+}
+
 }  // namespace
 }  // namespace tarsel::test

@@ -44,6 +44,29 @@ AboutBox::AboutBox(const AboutSetup& setup, QWidget* parent) : QDialog(parent)
 
 QString AboutBox::firmwareText() const { return findChild<QLineEdit*>("Text1")->text(); }
 
+std::optional<QString> RunAbout(ViewWindow& from, bool running,
+                                const std::function<std::optional<std::string>()>& readVersion, AboutSetup setup,
+                                const std::function<void(AboutBox&)>& present)
+{
+    // The version is read by restarting or stopping the sensor: never under a running loop.
+    if (running) {
+        from.showMessage({"About Function Error", "Compass Output Must be Stopped!", demo_link::MessageIcon::None});
+        return std::nullopt;
+    }
+    from.setBusy(true);
+    from.setCommandsEnabled(false);
+    const std::optional<std::string> version = readVersion();
+    if (!version)
+        return std::nullopt;  // the program is ending
+    from.setCommandsEnabled(true);
+    from.setBusy(false);
+    setup.firmwareText = QString::fromStdString("Firmware Version " + *version);
+    AboutBox box(setup, &from);
+    box.centre();
+    present(box);
+    return setup.firmwareText;
+}
+
 void AboutBox::centre()
 {
     adjustSize();

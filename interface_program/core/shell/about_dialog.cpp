@@ -11,6 +11,7 @@
 
 #include "core/shell/about_info.h"
 #include "platform/registry.h"
+#include "tarsel/loader.h"
 #include "core/shell/icons.h"
 #include "core/shell/program.h"
 #include "core/shell/version_info.h"
@@ -36,7 +37,7 @@ AboutDialog::AboutDialog(Program& program, QWidget* parent)
     auto* trademark = new QLabel(QString::fromUtf8(kLegalTrademarks), this);
     auto* id = new QLabel(program.qtext(TextId::CompassIdLabel) + "\n" + QString::fromStdString(program.currentUnit().state.idString), this);
     id->setObjectName("compassId");
-    const std::string version = registeredControlVersion(platform::Registry());
+    const std::string version = registeredControlVersion(platform::Registry(tarsel::registrationFile()));
     m_controlVersion = new QLabel(QString::fromStdString(version) + "  " + program.qtext(TextId::OcxVersionLabel), this);
     m_controlVersion->setObjectName("controlVersion");
 

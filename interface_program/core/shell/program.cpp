@@ -47,7 +47,7 @@ private:
 ProgramOptions ProgramOptions::forThisExecutable()
 {
     ProgramOptions o;
-    o.programDir = platform::programDir();
+    o.programDir = platform::shippedDataDir();
     o.baseName = platform::programBaseName();
     o.userConfigDir = platform::userConfigDir();
     o.dataDir = platform::userDataDir();

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -21,6 +22,23 @@ std::filesystem::path userDataDir();
 // contains `addressInside`, when given), where shipped files live.
 std::filesystem::path programDir();
 std::filesystem::path moduleDir(const void* addressInside);
+
+// Machine-wide settings that serve users who have none of their own (the
+// control's registration made when the suite is installed), most important
+// first: $VANTOR_SYSTEM_CONFIG_DIRS (colon-separated; set but empty means
+// none) when set, else each absolute entry of $XDG_CONFIG_DIRS (default
+// /etc/xdg) with "vantor" appended.
+std::vector<std::filesystem::path> systemConfigDirs();
+
+// Where the running program's shipped read-only files are (numbered texts,
+// default configuration, magnetic model coefficients): <prefix>/share/vantor
+// when the program runs from an installed tree (<prefix>/bin), otherwise the
+// program's own directory (a build tree).
+std::filesystem::path shippedDataDir();
+
+// Where the control library is: <prefix>/lib/vantor in an installed tree,
+// otherwise the program's own directory.
+std::filesystem::path shippedLibraryDir();
 
 // Base name of the running executable, without directory.
 std::string programBaseName();

@@ -7,7 +7,12 @@
 //    "no key" removes the whole section;
 //  - section and key names compare case-insensitively; values are trimmed
 //    and one pair of surrounding double quotes is removed;
-//  - when a key appears twice in a section, the first one counts.
+//  - when a key appears twice in a section, the first one counts;
+//  - a damaged line (one holding a NUL byte, as a crash or a bad copy leaves
+//    them) is ignored and reported by damagedLines(), and so are the lines
+//    under a damaged section header, whose section cannot be known. The next
+//    write turns them into comments, so the file reads cleanly again and
+//    a person can still see what they held.
 //
 // People edit these files by hand, so a write changes only the lines it must:
 // comments, blank lines, spacing and order of everything else stay as they
@@ -54,6 +59,14 @@ public:
     std::vector<std::string> sections() const;
     // Keys and values of a section in file order (first occurrence of each key).
     std::vector<std::pair<std::string, std::string>> entries(std::string_view section) const;
+
+    // Lines ignored when reading, with their numbers (from 1) and their text
+    // (NUL bytes and other control characters shown as '?').
+    struct DamagedLine {
+        long number = 0;
+        std::string text;
+    };
+    std::vector<DamagedLine> damagedLines() const;
 
 private:
     struct Cache;

@@ -74,6 +74,10 @@ public:
 
     static const char* hiveName(Hive hive);
 
+    // Lines of the file that reading ignores (see ProfileFile): "line 7:
+    // <text>" each; empty when the file is sound. The next write repairs them.
+    std::vector<std::string> damagedLines() const;
+
 private:
     std::unique_ptr<ProfileFile> m_file;
 };

@@ -8,8 +8,10 @@
 // pseudo-terminal; line settings do, so a simulator can see the baud rate the
 // program chose (peerSettings()).
 //
-// Threading: one thread drives the device side; hangUp() may be called from
-// another thread.
+// Threading: one thread drives the device side, and only that thread calls
+// destroy() or hangUp(): they close the descriptors that thread waits on. To
+// pull the cable from elsewhere, ask the driving thread to do it (the
+// simulators' hangUp() does so).
 
 #include <chrono>
 #include <cstddef>
@@ -51,8 +53,9 @@ public:
     Status peerSettings(LineSettings& out) const;
 
     // Simulates a pulled cable: the program's side sees a hang-up, and the
-    // registration is withdrawn.
-    void hangUp();
+    // registration is withdrawn. The same as destroy(), named for what a
+    // simulator means by it.
+    void hangUp() { destroy(); }
 
 private:
     int m_master = -1;

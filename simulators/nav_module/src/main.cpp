@@ -35,7 +35,7 @@ Line:
   --baud RATE           the module's speed: 4800, 9600, 19200 or 38400 (default 9600);
                         0 follows whatever the host sets
   --wmm-file PATH       World Magnetic Model coefficients
-                        (default: WMM2025.COF beside this program)
+                        (default: the WMM2025.COF shipped with it)
 
 Identity:
   --firmware MAJ.MIN    version the module reports (default 2.14)

@@ -73,8 +73,6 @@ int main(int argc, char** argv)
     if (o.baudIndex)
         sim.setParameter(tarsel_sim::ID_cBaudIndex, o.baudIndex);
     sim.protectFactoryRows(o.protectFactory);
-    if (o.alertBits)
-        sim.raiseAlert(o.alertBits);
     if (o.verbose)
         sim.setLineObserver([](const std::string& line) { say(timeStamp() + " received: " + line); });
 
@@ -82,6 +80,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "tarsel-sim: cannot create port %d: %s\n", o.port, s.message().c_str());
         return 1;
     }
+    // After start(): its power-on reset starts the status byte afresh.
+    if (o.alertBits)
+        sim.raiseAlert(o.alertBits);
     char banner[512];
     std::snprintf(banner, sizeof banner,
                   "tarsel-sim: %s compass on %s, registered as port %d, %d baud; %s. Ctrl+C stops it.",

@@ -68,7 +68,7 @@ private:
 double decimalYear(int year, int month, int day);
 
 // Where programs look for the coefficients when none are named:
-// WMM2025.COF beside the executable (the build copies it there).
+// the shipped WMM2025.COF (beside the executable in a build tree).
 std::filesystem::path defaultCoefficientFile();
 
 }  // namespace wmm

@@ -4,9 +4,15 @@
 
 #include <QDialog>
 
+#include <functional>
+#include <optional>
+#include <string>
+
 class QLineEdit;
 
 namespace demo_ui {
+
+class ViewWindow;
 
 struct AboutSetup {
     QString frameCaption;   // "Kessom's Wendry Compass Demo"
@@ -24,5 +30,14 @@ public:
     // Centred on the screen.
     void centre();
 };
+
+// The About menu of every view: refused while the output runs ("Compass
+// Output Must be Stopped!"); otherwise the window busy while `readVersion`
+// asks the sensor, then the box with "Firmware Version " and the version,
+// shown by `present`. Returns the text shown; nothing when refused or when
+// the program is ending.
+std::optional<QString> RunAbout(ViewWindow& from, bool running,
+                                const std::function<std::optional<std::string>()>& readVersion, AboutSetup setup,
+                                const std::function<void(AboutBox&)>& present);
 
 }  // namespace demo_ui

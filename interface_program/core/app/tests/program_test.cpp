@@ -632,6 +632,13 @@ void ProgramTest::aboutBox()
     qputenv("PATH", path);
     QCOMPARE(f.boxes.last().text, std::string("System Information Is Unavailable At This Time"));
 
+    // A registration made for the whole machine serves a user who has none;
+    // the user's own comes first.
+    platform::Registry machine(f.home.systemConfigDir() / "registry.ini");
+    machine.writeString(platform::Hive::ClassesRoot, "Tarsel.TarselCtrl.1\\CLSID", "", "{CCE6F549-1630-42DB-A3A5-FC75C95F4ABC}");
+    machine.writeString(platform::Hive::ClassesRoot, "CLSID\\{CCE6F549-1630-42DB-A3A5-FC75C95F4ABC}\\Version", "", "2.4");
+    QCOMPARE(AboutDialog(p, p.mainWindow()).controlVersionText(), QString("2.4  OCX Version:"));
+
     platform::Registry registry;
     registry.writeString(platform::Hive::ClassesRoot, "Tarsel.TarselCtrl.1\\CLSID", "", "{CCE6F549-1630-42DB-A3A5-FC75C95F4ABC}");
     QCOMPARE(AboutDialog(p, p.mainWindow()).controlVersionText(), QString("BADKEY  OCX Version:"));  // no Version key

@@ -81,6 +81,8 @@ public:
     // Faults.
     void setFaults(const Faults& faults);
     Faults faults() const;
+    // Sets alert bits (0x01-0x3F) in the status byte the next reply carries.
+    // start() powers the compass on, which clears the status: raise after it.
     void raiseAlert(std::uint8_t bits);
     void restart(ResetCause cause = ResetCause::Timer);
     // Pulls the cable: the host's port hangs up, the registration goes and

@@ -1,15 +1,16 @@
 #pragma once
 // An IDispatcher for Qt hosts: each notification the control's I/O thread
 // posts becomes a queued call on the thread of a context object (normally
-// the application object, i.e. the GUI thread), where the control reads the
-// latest values and fires its events.
+// the application object, i.e. the GUI thread), where the control fires its
+// events.
 //
 //   tarsel::QtDispatcher dispatcher;              // lives as long as the controls
 //   compass->SetClientSite({&dispatcher, &events, &ui});
 //
 // retract() is honoured for calls already queued: each target has an epoch,
 // and a call queued before the target's retraction is dropped when it runs.
-// Header-only, so the control itself stays free of Qt.
+// Header-only, in a target of its own (tarsel_qt_dispatcher), so that the
+// control and its public headers stay free of Qt.
 
 #include <QCoreApplication>
 #include <QMetaObject>
