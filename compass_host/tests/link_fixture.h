@@ -3,6 +3,7 @@
 // part (it is told when a message waits and the test takes it), and a
 // helper that waits for messages the way the window would.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -27,6 +28,9 @@ public:
         m_changed.notify_all();
     }
 
+    void postLineLost() override { ++m_lineLost; }
+    int lineLost() const { return m_lineLost.load(); }
+
     int posted() const
     {
         std::lock_guard lock(m_mutex);
@@ -44,6 +48,7 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     int m_posted = 0;
+    std::atomic<int> m_lineLost{0};
 };
 
 // Takes messages as the window does, one per notice, until `done` says

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -312,18 +313,22 @@ TEST_F(LinkWithModule, FramesWithFaultsAreDroppedAndTheRestComeThrough)
     f.badSumEvery = 2;
     f.oversizeEvery = 3;
     sim->setFaults(f);
+    // Only the DSTATs count: the power-up message may or may not still
+    // reach a port opened just after it went out.
+    const auto dstats = [](const std::vector<ModuleMessage>& got) {
+        return static_cast<int>(std::count_if(got.begin(), got.end(), [](const ModuleMessage& m) { return m.id == 73; }));
+    };
     int taken = 0;
     for (int i = 0; i < 12; ++i) {
         ASSERT_TRUE(sim->emit(73));
         // Take what comes, as the window would, before the next one.
-        taken += static_cast<int>(
-            takeUntil(link, dispatcher, [](const ModuleMessage&) { return true; }, 100ms).size());
+        taken += dstats(takeUntil(link, dispatcher, [](const ModuleMessage&) { return true; }, 100ms));
     }
     while (taken < 6) {
         const auto late = takeUntil(link, dispatcher, [](const ModuleMessage&) { return true; }, 1s);
         if (late.empty())
             break;
-        taken += static_cast<int>(late.size());
+        taken += dstats(late);
     }
     // Frames 2 to 13 since power-up: the six with odd numbers carry good sums.
     EXPECT_EQ(taken + static_cast<int>(link.DroppedMessages()), 6);

@@ -282,6 +282,7 @@ TEST_F(LinkOnLine, CloseEndsTheReceiveThreadPromptly)
         EXPECT_LT(took, 1000ms);
         EXPECT_FALSE(link.IsReceiving());
     }
+    EXPECT_EQ(dispatcher.lineLost(), 0);
 }
 
 TEST_F(LinkOnLine, PulledCableEndsTheReceiveThread)
@@ -290,6 +291,9 @@ TEST_F(LinkOnLine, PulledCableEndsTheReceiveThread)
     line.hangUp();
     EXPECT_TRUE(testkit::waitUntil([&] { return !link.IsReceiving(); }));
     EXPECT_TRUE(link.IsOpen());
+    // The host is told once, so it can close the port and say so.
+    EXPECT_TRUE(testkit::waitUntil([&] { return dispatcher.lineLost() == 1; }));
     link.Close();
     EXPECT_FALSE(link.IsOpen());
+    EXPECT_EQ(dispatcher.lineLost(), 1);
 }

@@ -27,6 +27,8 @@ int CModuleLink::Open(int port, int baud)
 {
     Close();
     m_lastError.clear();
+    m_dropped = 0;
+    m_delivered = 0;
     if (port < kFirstPort || port > kLastPort)
         return fail("port number " + std::to_string(port) + " is not 1 to 8");
     if (platform::Status s = m_port.openNumber(port); !s)
@@ -47,8 +49,6 @@ int CModuleLink::Open(int port, int baud)
         m_overrun = false;
         m_behind = false;
     }
-    m_dropped = 0;
-    m_delivered = 0;
     m_stop = false;
     m_wake.tryWait();
     m_receiving = true;
@@ -180,6 +180,8 @@ void CModuleLink::receive()
         }
     }
     m_receiving = false;
+    if (!m_stop && m_dispatcher)
+        m_dispatcher->postLineLost();
 }
 
 }  // namespace orbisk

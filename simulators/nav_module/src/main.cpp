@@ -284,11 +284,12 @@ void printState(const Simulator& sim)
     auto deg = [](std::int16_t counts) { return counts * 360.0 / 65536.0; };
     std::printf("azimuth %.1f  pitch %.1f  roll %.1f | decl %.1f  offsets az %.1f roll %.1f pitch %.1f  "
                 "orient %d ms | compensation state %d status %d quality %d%s | requests %llu answered, "
-                "%llu ignored, %llu bad frames | host at %d baud%s\n",
+                "%llu ignored, %llu bad frames | sent %llu frames, %llu sentences | host at %d baud%s\n",
                 a.headingDeg, a.pitchDeg, a.rollDeg, deg(s.declination), deg(s.azimuthOffset), deg(s.rollOffset),
                 deg(s.pitchOffset), s.orientIntervalMs, s.compensationState, s.compensationStatus, s.storedQuality,
                 s.compensated ? " (in use)" : "", static_cast<unsigned long long>(s.requestsAnswered),
                 static_cast<unsigned long long>(s.requestsIgnored), static_cast<unsigned long long>(s.framesRejected),
+                static_cast<unsigned long long>(s.framesSent), static_cast<unsigned long long>(s.sentencesSent),
                 l.hostBaud, l.baudMatches ? "" : " (wrong rate: nothing gets through)");
     std::fflush(stdout);
 }

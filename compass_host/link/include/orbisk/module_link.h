@@ -50,6 +50,9 @@ class MessageDispatcher {
 public:
     virtual ~MessageDispatcher() = default;
     virtual void postMessageArrived() = 0;
+    // The receive thread ended on its own: the line went away (an adapter
+    // pulled, a simulator stopped). Not called when Close ends it.
+    virtual void postLineLost() {}
 };
 
 class CModuleLink {
@@ -88,14 +91,17 @@ public:
     int Baud() const { return m_baud; }
     // False once the receive thread has ended on its own (the line went away).
     bool IsReceiving() const { return m_receiving.load(); }
-    // Messages dropped on a full mailbox since the port was opened.
+    // Messages dropped on a full mailbox since the last Open (kept after Close).
     std::uint64_t DroppedMessages() const { return m_dropped.load(); }
-    // Messages delivered to the mailbox since the port was opened.
+    // Messages delivered to the mailbox since the last Open.
     std::uint64_t DeliveredMessages() const { return m_delivered.load(); }
 
     // How long the receive thread waits for the window to take a message
     // before it drops the next one (kDefaultMailboxGrace; 0 drops at once).
-    static constexpr std::chrono::milliseconds kDefaultMailboxGrace{100};
+    // Half a second covers a window that is opening another window or was
+    // not scheduled for a while; the driver holds far more than half a
+    // second of the line at any of the module's rates meanwhile.
+    static constexpr std::chrono::milliseconds kDefaultMailboxGrace{500};
     void SetMailboxGrace(std::chrono::milliseconds grace) { m_graceMs = grace.count(); }
     // What went wrong in the last failed Open or Send.
     const std::string& LastError() const { return m_lastError; }
