@@ -3,6 +3,8 @@
 #include <QEvent>
 #include <QPainter>
 
+#include "instruments/instrument_style.h"
+
 namespace instruments {
 
 InstrumentWidget::InstrumentWidget(QSizeF logicalSize, QWidget* parent)
@@ -19,6 +21,14 @@ void InstrumentWidget::setBackgroundColor(const QColor& color)
     if (color == m_background)
         return;
     m_background = color;
+    update();
+}
+
+void InstrumentWidget::setNoData(bool noData)
+{
+    if (noData == m_noData)
+        return;
+    m_noData = noData;
     update();
 }
 
@@ -59,6 +69,23 @@ void InstrumentWidget::paintEvent(QPaintEvent*)
     painter.translate(width() / 2.0, height() / 2.0);
     painter.scale(scale, scale);
     paintInstrument(painter);
+    if (m_noData)
+        paintNoData(painter);
+}
+
+void InstrumentWidget::paintNoData(QPainter& painter)
+{
+    const QRectF all = logicalRect();
+    painter.fillRect(all, style::noDataShade);
+    const qreal w = all.width() * 0.62;
+    const qreal h = all.height() * 0.13;
+    const QRectF flag(-w / 2, -h / 2, w, h);
+    painter.setPen(QPen(style::aircraftOutline, 1));
+    painter.setBrush(style::warningFlag);
+    painter.drawRect(flag);
+    painter.setPen(style::marking);
+    painter.setFont(style::font(style::FontRole::Caption, h * 0.62));
+    painter.drawText(flag, Qt::AlignCenter, QStringLiteral("NO DATA"));
 }
 
 void InstrumentWidget::changeEvent(QEvent* event)

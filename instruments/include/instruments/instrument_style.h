@@ -42,6 +42,7 @@ inline constexpr QColor groundHigh{140, 90, 46};
 inline constexpr QColor groundLow{74, 44, 20};
 inline constexpr QColor horizonLine{255, 255, 255};
 inline constexpr QColor warningFlag{210, 30, 30};
+inline constexpr QColor noDataShade{0, 0, 0, 150}; // over an instrument without data
 
 // Console.
 inline constexpr QColor panelBlack{0, 0, 0};

@@ -25,6 +25,12 @@ public:
     // centred, at the largest uniform scale that fits.
     QSizeF logicalSize() const { return m_logicalSize; }
 
+    // No data: the instrument is dimmed and a "NO DATA" flag is shown over
+    // it, so a reading that stopped coming is not mistaken for a steady
+    // one. What it holds is kept; new values are still taken.
+    void setNoData(bool noData);
+    bool noData() const { return m_noData; }
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -44,8 +50,11 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void paintNoData(QPainter& painter);
+
     QSizeF m_logicalSize;
     QColor m_background;
+    bool m_noData = false;
 };
 
 } // namespace instruments

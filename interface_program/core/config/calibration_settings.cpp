@@ -37,14 +37,14 @@ bool readCalibrationSettings(platform::Registry& registry, CalibrationSettings& 
     if (!registry.keyExists(Hive::LocalMachine, kCalibrationKey))
         return false;
     const CalibrationSettings defaults;
-    readOne(registry, "MagCalVectors", settings.magCalVectors, defaults.magCalVectors);
-    readOne(registry, "CalRotateTime", settings.rotateTime, defaults.rotateTime);
+    readOne(registry, "MagCalVectors", settings.readings, defaults.readings);
+    readOne(registry, "CalRotateTime", settings.rotateMinutes, defaults.rotateMinutes);
     readOne(registry, "CalMaxNoise", settings.maxNoise, defaults.maxNoise);
     readOne(registry, "CalSampleNum", settings.sampleNum, defaults.sampleNum);
     return true;
 }
 
-bool writeCalibrationSetting(platform::Registry& registry, const char* name, long value)
+bool writeCalibrationSetting(platform::Registry& registry, std::string_view name, long value)
 {
     return registry.writeDword(Hive::LocalMachine, kCalibrationKey, name, static_cast<std::uint32_t>(value)) ==
            RegResult::Ok;

@@ -3,7 +3,7 @@
 // the calibration workflow's program-wide state.
 //
 // Four of the control's calibration settings live under
-// HKEY_LOCAL_MACHINE\SOFTWARE\Tarsel\Control, where the control reads them
+// HKEY_LOCAL_MACHINE\Software\Tarsel\Control, where the control reads them
 // at each calibration start. The calibration window reads them when it
 // opens; the options window shows and edits them. A value that is missing
 // or blank is written back with its default, so the control and the
@@ -11,6 +11,7 @@
 // settings then keep their defaults and the options window refuses edits.
 
 #include <cstdint>
+#include <string_view>
 
 namespace platform {
 class Registry;
@@ -18,13 +19,13 @@ class Registry;
 
 namespace vantor {
 
-inline constexpr const char* kCalibrationKey = "SOFTWARE\\Tarsel\\Control";
+inline constexpr const char* kCalibrationKey = "Software\\Tarsel\\Control";
 
 struct CalibrationSettings {
-    long magCalVectors = 800;  // readings of a 3D Continuous run
-    long rotateTime = 1;       // minutes per turn: 1, 2 or 4 (the CCD rate of a run)
-    long maxNoise = 100;       // 3D: a reading this close to the previous one is dropped
-    long sampleNum = 50;       // readings averaged into one Multi-Step sample
+    long readings = 800;     // MagCalVectors: readings of a 3D Continuous run
+    long rotateMinutes = 1;  // CalRotateTime: minutes per turn, 1, 2 or 4 (the CCD rate of a run)
+    long maxNoise = 100;     // CalMaxNoise: 3D, a reading this close to the previous one is dropped
+    long sampleNum = 50;     // CalSampleNum: readings averaged into one Multi-Step sample
 
     bool operator==(const CalibrationSettings&) const = default;
 };
@@ -37,7 +38,7 @@ struct CalibrationSettings {
 bool readCalibrationSettings(platform::Registry& registry, CalibrationSettings& settings);
 
 // Writes one value as a DWORD, as the options window stores an edit.
-bool writeCalibrationSetting(platform::Registry& registry, const char* name, long value);
+bool writeCalibrationSetting(platform::Registry& registry, std::string_view name, long value);
 
 // The two methods the calibration window offers, by the numbers it has always used.
 enum class CalMethod { Continuous3D = 0, MultiStep = 2 };

@@ -1,5 +1,7 @@
 #include "core/link/compass_link.h"
 
+#include <algorithm>
+
 #include "core/capture/capture_specs.h"
 #include "core/logs/log_files.h"
 #include "core/texts/messages.h"
@@ -348,6 +350,93 @@ bool CompassLink::writeRate(int unitIndex, NmeaType type, TextId errorText, long
     });
 }
 
+bool CompassLink::changeRate(int unitIndex, NmeaType type, TextId errorText, long rate)
+{
+    if (!writeRate(unitIndex, type, errorText, rate))
+        return false;
+    unit(unitIndex).state.setRate(type, rate);
+    ratesChanged();
+    return true;
+}
+
+int CompassLink::querySentence(int unitIndex, NmeaType type, SentenceData& out)
+{
+    tarsel::ITarselControl* ctl = control(unitIndex);
+    if (!ctl)
+        return m_lastResult = kResultNoIoObject;
+    BusyScope busy(m_d.host);
+    int result = kResultBadType;
+    switch (type) {
+    case NmeaType::HDG: {
+        HdgData d;
+        result = ctl->GetHDG(&d.headingX10, &d.deviationX10, &d.variationX10, &d.noHeading);
+        out = d;
+        break;
+    }
+    case NmeaType::HDT: {
+        HdtData d;
+        result = ctl->GetHDT(&d.headingX10, &d.noHeading);
+        out = d;
+        break;
+    }
+    case NmeaType::XDR: {
+        XdrData d;
+        result = ctl->GetXDR(&d.pitchX10, &d.rollX10, &d.magX, &d.magY, &d.magZ, &d.magT, &d.dataPresent);
+        out = d;
+        break;
+    }
+    case NmeaType::HPR: {
+        HprData d;
+        result = ctl->GetHPR(&d.headingX10, &d.headingStatus, &d.pitchX10, &d.pitchStatus, &d.rollX10, &d.rollStatus);
+        out = d;
+        break;
+    }
+    case NmeaType::CCD: {
+        CcdData d;
+        result = ctl->GetCCD(&d.tanP, &d.tanR, &d.magX, &d.magY, &d.magZ, &d.magT, &d.headingX10, &d.noHeading);
+        out = d;
+        break;
+    }
+    case NmeaType::RCD: {
+        RcdData d;
+        result = ctl->GetRCD(&d.tiltAp, &d.tiltAm, &d.tiltBp, &d.tiltBm, &d.magA, &d.magB, &d.magC, &d.magAsr,
+                             &d.magBsr, &d.magCsr);
+        out = d;
+        break;
+    }
+    case NmeaType::ASCII: break;  // the compass answers no query for it
+    }
+    appendCommLog(unitIndex);
+    return m_lastResult = result;
+}
+
+void CompassLink::showQueried(int unitIndex, const SentenceData& data)
+{
+    if (m_liveDisplay && unitIndex == m_d.state.currentUnit)
+        if (const HprData* hpr = std::get_if<HprData>(&data))
+            m_liveDisplay->updateLiveDisplay(*hpr);
+}
+
+void CompassLink::addRatesObserver(RatesObserver* observer)
+{
+    if (observer && std::find(m_ratesObservers.begin(), m_ratesObservers.end(), observer) == m_ratesObservers.end())
+        m_ratesObservers.push_back(observer);
+}
+
+void CompassLink::removeRatesObserver(RatesObserver* observer)
+{
+    std::erase(m_ratesObservers, observer);
+}
+
+void CompassLink::ratesChanged()
+{
+    // A copy: an observer may withdraw while being told.
+    const std::vector<RatesObserver*> observers = m_ratesObservers;
+    for (RatesObserver* o : observers)
+        if (std::find(m_ratesObservers.begin(), m_ratesObservers.end(), o) != m_ratesObservers.end())
+            o->ratesChanged();
+}
+
 std::string CompassLink::resultText(int code)
 {
     if (auto text = resultTextFor(code))
@@ -450,8 +539,11 @@ void CompassLink::onSentence(int index, const SentenceData& data)
     const UnitState& st = unit(m_d.state.currentUnit).state;
 
     // Above 120 per minute the monitor shows every second sentence.
-    if (m_monitor && current && (st.rate(type) <= 120 || flag))
-        m_monitor->updatePanel(data);
+    if (m_monitor && current) {
+        m_monitor->sentenceArrived(type);
+        if (st.rate(type) <= 120 || flag)
+            m_monitor->updatePanel(data);
+    }
     if (type == NmeaType::HPR && m_liveDisplay && current)
         m_liveDisplay->updateLiveDisplay(std::get<HprData>(data));
     if (tarsel::ITarselControl* ctl = control(index)) {
@@ -534,13 +626,15 @@ bool readNmeaRates(CompassLink& link, int index)
     static constexpr std::array<TextId, 7> kErrorTexts{TextId::ReadCcdRateFailed, TextId::ReadHdgRateFailed, TextId::ReadHdtRateFailed, TextId::ReadHprRateFailed, TextId::ReadAsciiRateFailed, TextId::ReadRcdRateFailed, TextId::ReadXdrRateFailed};
     BusyScope busy(link.host());
     UnitState& st = link.unit(index).state;
-    for (std::size_t i = 0; i < kRateOrder.size(); ++i) {
+    bool ok = true;
+    for (std::size_t i = 0; ok && i < kRateOrder.size(); ++i) {
         long rate = 0;
-        if (!link.readRate(index, kRateOrder[i], kErrorTexts[i], rate))
-            return false;
-        st.rates[i] = rate;
+        ok = link.readRate(index, kRateOrder[i], kErrorTexts[i], rate);
+        if (ok)
+            st.rates[i] = rate;
     }
-    return true;
+    link.ratesChanged();
+    return ok;
 }
 
 }  // namespace vantor

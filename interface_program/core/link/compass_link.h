@@ -117,6 +117,16 @@ public:
     bool writeParameter(int unit, tarsel::eKvxID id, TextId errorText, long value);
     bool readRate(int unit, NmeaType type, TextId errorText, long& rate);
     bool writeRate(int unit, NmeaType type, TextId errorText, long rate);
+    // WriteRate, and on success the rate stored in the unit's Rates and every
+    // RatesObserver told.
+    bool changeRate(int unit, NmeaType type, TextId errorText, long rate);
+    // Queries one sentence of a type (GetHDG … GetCCD; not ASCII) and logs
+    // the exchange; the control's result code. `out` holds the sentence on
+    // TUNE_SUCCESS.
+    int querySentence(int unit, NmeaType type, SentenceData& out);
+    // A sentence the user queried goes where an unsolicited one would be
+    // shown beyond the monitor: an HPR to the open live display.
+    void showQueried(int unit, const SentenceData& data);
     // Fetches the control's communication text and appends it to the log.
     void appendCommLog(int unit);
 
@@ -146,6 +156,11 @@ public:
     void setCaptureClient(CaptureClient* client) { m_capture = client; }
     void setCalibration(CalibrationClient* client) { m_calibration = client; }
     MonitorClient* monitor() const { return m_monitor; }
+    // The rates of UnitState changed; call after writing rates and storing
+    // them (changeRate does both).
+    void addRatesObserver(RatesObserver* observer);
+    void removeRatesObserver(RatesObserver* observer);
+    void ratesChanged();
 
     // ---- event dispatch (called by the control's events on the window thread)
     void onSentence(int index, const SentenceData& data);
@@ -179,6 +194,7 @@ private:
     LiveDisplayClient* m_liveDisplay = nullptr;
     CaptureClient* m_capture = nullptr;
     CalibrationClient* m_calibration = nullptr;
+    std::vector<RatesObserver*> m_ratesObservers;
     int m_lastResult = 0;
     bool m_threadDeathTold = false;
 };

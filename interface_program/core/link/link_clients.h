@@ -39,7 +39,19 @@ public:
 class MonitorClient {
 public:
     virtual ~MonitorClient() = default;
+    // The sentences a panel shows (above 120 per minute every second one).
     virtual void updatePanel(const SentenceData& data) = 0;
+    // Every unsolicited sentence, before the thinning, for the rate measured.
+    virtual void sentenceArrived(NmeaType) {}
+};
+
+// Told when the output rates in UnitState changed: a window wrote one (the
+// live display switching HPR on, the tune or extended-settings window), or
+// the unit's rates were read again. Any number may listen.
+class RatesObserver {
+public:
+    virtual ~RatesObserver() = default;
+    virtual void ratesChanged() = 0;
 };
 
 // The live attitude display, driven by HPR sentences.

@@ -6,8 +6,10 @@
 
 namespace vantor {
 
+inline constexpr int kResultNoIoObject = 10;
 inline constexpr int kResultSuccess = 11;
 inline constexpr int kResultTimeout = 12;
+inline constexpr int kResultBadType = 13;
 inline constexpr int kResultThreadExit = 28;
 
 // The text of a result code. Code 28 (the I/O thread has ended) has no text:

@@ -37,7 +37,7 @@ public:
     virtual OpenWindows& openWindows() = 0;
     virtual ConfigFile& config() = 0;
     virtual void closeNotice() = 0;
-    // The help file, from a window's "&Help" button.
+    // The help file's contents (the windows' "&Help" buttons).
     virtual void openHelp() {}
 };
 
@@ -49,7 +49,7 @@ struct WindowServices {
     ProgramState& state;  // UpdatingControls, AbortFlag, the current unit, open windows
     std::vector<UnitSlot>& units;
     ConfigFile& config;
-    const StartupSettings& settings;
+    StartupSettings& settings;  // LogFlags and TuneLogFlags change from the log windows
     CaptureSpecs& capture;
     CaptureControl& captureControl;
     CommLog& commLog;

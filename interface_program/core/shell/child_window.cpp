@@ -101,8 +101,23 @@ void ChildWindow::mousePressEvent(QMouseEvent* event)
     QWidget::mousePressEvent(event);
 }
 
+void ChildWindow::closeForGood()
+{
+    m_closingForGood = true;
+    if (m_sub)
+        m_sub->close();
+    else
+        close();
+}
+
 void ChildWindow::closeEvent(QCloseEvent* event)
 {
+    if (m_hidesOnClose && !m_closingForGood) {
+        event->ignore();
+        if (m_sub)
+            m_sub->hide();
+        return;
+    }
     m_closeRefused = false;
     if (!m_unloaded && !queryUnload()) {
         m_closeRefused = true;
@@ -219,11 +234,30 @@ ChildWindow* ChildWindows::open(ChildKind kind)
         w->load(sub);
         sub->show();
         m_program.popBusyCursor();
+    } else if (w->subWindow()->isHidden()) {
+        w->subWindow()->show();
     }
     a->setActiveSubWindow(w->subWindow());
     if (w->subWindow()->isMinimized())
         w->subWindow()->showNormal();
     w->setFocus();
+    return w;
+}
+
+ChildWindow* ChildWindows::loadHidden(ChildKind kind)
+{
+    QMdiArea* a = area();
+    if (!a)
+        return nullptr;
+    if (ChildWindow* w = find(kind))
+        return w;
+    if (!hasBuilder(kind))
+        return nullptr;
+    ChildWindow* w = m_builders.at(kind)(m_program.windowServices());
+    QMdiSubWindow* sub = a->addSubWindow(w);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    w->load(sub);
+    sub->hide();
     return w;
 }
 

@@ -21,6 +21,7 @@
 
 #include "core/shell/child_frame.h"
 #include "core/shell/child_windows.h"
+#include "core/shell/command_states.h"
 
 class QMdiArea;
 class QMdiSubWindow;
@@ -50,6 +51,12 @@ public:
     // The default size in pixels.
     QSize defaultSize() const;
 
+    // The main window's command states changed (RefreshCommandStates).
+    virtual void commandStatesChanged(const CommandStates&) {}
+
+    // Unloads a window that hides on close (at shutdown).
+    void closeForGood();
+
 protected:
     ChildFrame& frame() { return m_frame; }
     // Controls take the font size [pt] given by the reference control's
@@ -65,6 +72,9 @@ protected:
     // QueryUnload: asked before the window closes (Close, Esc, the window
     // menu, the main window closing); false keeps it open.
     virtual bool queryUnload() { return true; }
+    // Closing by the user (close box, Esc, a button) only hides the window;
+    // it stays loaded until closeForGood() (the log windows).
+    void setHidesOnClose(bool hides) { m_hidesOnClose = hides; }
 
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -83,6 +93,8 @@ private:
     double m_fontDivisor = kFontDivisor;
     bool m_unloaded = false;
     bool m_closeRefused = false;
+    bool m_hidesOnClose = false;
+    bool m_closingForGood = false;
 };
 
 // Who builds each child window, and the ones now open.
@@ -97,6 +109,9 @@ public:
     // when an excluding window is open; brings an open window to front, or
     // builds and shows it; restores it from minimised.
     ChildWindow* open(ChildKind kind);
+    // Builds and loads a window without showing it (the log windows, which
+    // collect lines from the start); open() shows it later.
+    ChildWindow* loadHidden(ChildKind kind);
     ChildWindow* find(ChildKind kind) const;
     // The child window that is active in the main window, if any.
     ChildWindow* active() const;

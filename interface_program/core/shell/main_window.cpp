@@ -90,6 +90,7 @@ MainWindow::~MainWindow()
     // Sub-windows going with the frame must not call back into it.
     m_closing = true;
     disconnect(m_area, nullptr, this, nullptr);
+    m_program.captureControl().removeObserver(this);
     m_program.state().windows.remove(kWinMain);
 }
 
@@ -271,6 +272,11 @@ void MainWindow::load()
     setWindowIcon(IconSet::programIcon());
     if (!p.openTuneLog())
         p.messages().report(TextId::LogCreateFailed, p.tuneLog() ? p.tuneLog()->path().string() : std::string(), ReportKind::Warning);
+    // The log windows collect lines from the start, hidden until asked for.
+    p.children().loadHidden(ChildKind::CommLog);
+    p.children().loadHidden(ChildKind::TuneLog);
+    p.captureControl().addObserver(this);
+    showCapture(p.captureControl().isCapturing());
     restorePlacement();
     const int minHeight = twipsToPixels(kToolbarMinHeightTwips, logicalDpiY());
     m_toolbar->setMinimumHeight(std::max(minHeight, m_toolbar->sizeHint().height()));
@@ -325,6 +331,9 @@ void MainWindow::refreshCommandStates()
         if (pic != m_pictures.end())
             menuAction(command)->setIcon(on ? IconSet::menuPicture(pic->second) : QIcon());
     }
+    for (QMdiSubWindow* sub : m_area->subWindowList())
+        if (auto* child = qobject_cast<ChildWindow*>(sub->widget()))
+            child->commandStatesChanged(s);
     menuAction(Command::Extended)->setVisible(s.extendedVisible);
     menuAction(Command::Connect)->setVisible(s.connectVisible);
     toolAction(Command::Connect)->setVisible(s.connectVisible);
@@ -350,6 +359,11 @@ void MainWindow::showCapture(bool on)
     UpdatingControls guard(m_program.state());
     menuAction(Command::Capture)->setChecked(on);
     setToolImage(Command::Capture, on ? image::On : image::Off);
+}
+
+void MainWindow::captureStateChanged(bool on)
+{
+    showCapture(on);
 }
 
 void MainWindow::toggleOperatingMode()
@@ -448,7 +462,10 @@ void MainWindow::rebuildWindowMenu()
         a->deleteLater();
     }
     m_windowEntries.clear();
-    const QList<QMdiSubWindow*> windows = m_area->subWindowList();
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* sub : m_area->subWindowList())
+        if (!sub->isHidden())
+            windows.append(sub);
     if (windows.isEmpty())
         return;
     m_windowEntries.push_back(m_windowMenu->addSeparator());

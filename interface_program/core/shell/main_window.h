@@ -11,6 +11,7 @@
 #include <array>
 #include <map>
 
+#include "core/capture/capture_control.h"
 #include "core/shell/command_states.h"
 #include "core/texts/text_ids.h"
 
@@ -43,7 +44,7 @@ private:
     bool m_textured;
 };
 
-class MainWindow final : public QMainWindow {
+class MainWindow final : public QMainWindow, public CaptureObserver {
     Q_OBJECT
 public:
     enum class Command {
@@ -84,6 +85,8 @@ public:
     void showOperatingMode();
     // Capture check mark and the "Record" button image.
     void showCapture(bool on);
+    // CaptureObserver: capture started or stopped (also by itself).
+    void captureStateChanged(bool on) override;
 
     QAction* menuAction(Command command) const;
     QAction* toolAction(Command command) const;  // null when the command has no button
@@ -100,7 +103,7 @@ public:
     void tileHorizontally();
     void arrangeIcons();
     void showAbout();
-    // Help Contents: the help file, or a note that it is not installed.
+    // The help file in its secondary window, or a note that it is not installed.
     void openHelp();
 
 protected:

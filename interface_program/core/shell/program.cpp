@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "core/capture/capture_engine.h"
 #include "core/config/text_util.h"
 #include "platform/clock.h"
 #include "platform/locations.h"
@@ -15,6 +16,7 @@
 #include "core/shell/child_window.h"
 #include "core/shell/hidden_window.h"
 #include "core/shell/intro_dialog.h"
+#include "core/shell/locale_text.h"
 #include "core/shell/main_window.h"
 #include "core/shell/notice_window.h"
 #include "core/shell/qt_message_service.h"
@@ -24,25 +26,6 @@
 namespace vantor {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// Capture arrives with its own window; until then the command says so.
-class UnavailableCapture final : public CaptureControl {
-public:
-    explicit UnavailableCapture(Program& program) : m_program(program) {}
-    bool startCapture() override
-    {
-        m_program.messages().ask(m_program.text(TextId::CaptureNotAvailable), MessageIcon::Information, MessageButtons::Ok);
-        return false;
-    }
-    void stopCapture() override {}
-
-private:
-    Program& m_program;
-};
-
-}  // namespace
 
 ProgramOptions ProgramOptions::forThisExecutable()
 {
@@ -71,7 +54,6 @@ Program::Program(ProgramOptions options) : m_options(std::move(options))
     m_messages = std::make_unique<Messages>(*m_options.messages, m_store);
     m_dispatcher = std::make_unique<tarsel::QtDispatcher>(this);
     m_children = std::make_unique<ChildWindows>(*this, std::move(m_options.windows));
-    m_captureControl = std::make_unique<UnavailableCapture>(*this);
 }
 
 Program::~Program()
@@ -118,6 +100,7 @@ WindowServices Program::windowServices()
 void Program::setCaptureControl(std::unique_ptr<CaptureControl> control)
 {
     m_captureControl = std::move(control);
+    m_captureClient = nullptr;
 }
 
 // ---- start-up -------------------------------------------------------------------
@@ -178,6 +161,7 @@ Program::StartResult Program::start()
 
     m_commLog = std::make_unique<CommLog>(*m_config, m_options.dataDir / "LogFiles", m_options.baseName,
                                           *m_options.clock);
+    m_commLog->setDateFormatter(localeShortDate);
     m_commLog->setWriteErrorHandler(
         [this](int error, const std::string& description) { m_messages->commLogWriteFailed(error, description); });
     m_messages->setCommLog(m_commLog.get());
@@ -193,9 +177,17 @@ Program::StartResult Program::start()
     m_capture.read(*m_config);
     // The calibration workflow starts with no samples and 50 readings a sample.
     m_state.calibration.resetCounters();
+    if (!m_captureControl) {
+        auto engine = std::make_unique<CaptureEngine>(CaptureEngine::Deps{
+            m_capture, *m_config, *m_messages, m_units, m_state, *m_options.clock, localeDateTime});
+        m_captureClient = engine.get();
+        m_captureControl = std::move(engine);
+    }
 
     m_link = std::make_unique<CompassLink>(CompassLink::Deps{m_state, m_settings, *m_messages, *m_commLog, m_units,
                                                              m_capture, *this, m_options.controls, m_dispatcher.get()});
+    if (m_captureClient)
+        m_link->setCaptureClient(m_captureClient);
     m_connection = std::make_unique<ConnectionService>(*m_config, *m_link, m_units, m_state, *m_messages);
 
     if (!connectAtStart() || m_shuttingDown) {
@@ -358,6 +350,12 @@ void Program::closeNotice()
     }
 }
 
+void Program::openHelp()
+{
+    if (m_main)
+        m_main->openHelp();
+}
+
 // ---- LinkHost ---------------------------------------------------------------------
 
 void Program::processEvents()
@@ -412,7 +410,7 @@ void Program::shutdown()
         m_tuneLog->close();
     for (ChildKind log : {ChildKind::CommLog, ChildKind::TuneLog})
         if (ChildWindow* w = m_children->find(log))
-            w->subWindow()->close();
+            w->closeForGood();
     if (m_link)
         m_link->takeDown();
     while (m_busy > 0)

@@ -99,6 +99,7 @@ public:
     UnitSlot& currentUnit() { return m_units.at(static_cast<std::size_t>(m_state.currentUnit)); }
     CaptureSpecs& capture() { return m_capture; }
     CaptureControl& captureControl() { return *m_captureControl; }
+    // Replaces the capture engine (before start()); the link then feeds no capture.
     void setCaptureControl(std::unique_ptr<CaptureControl> control);
     const std::vector<ExtCategory>& extCategories() const { return m_extCategories; }
     const std::vector<ExtProperty>& extProperties() const { return m_extProperties; }
@@ -162,7 +163,8 @@ private:
     std::unique_ptr<TuneLog> m_tuneLog;
     std::vector<UnitSlot> m_units{1};
     CaptureSpecs m_capture;
-    std::unique_ptr<CaptureControl> m_captureControl;
+    std::unique_ptr<CaptureControl> m_captureControl;  // the capture engine unless a test set another
+    CaptureClient* m_captureClient = nullptr;           // the engine's side that the link feeds
     std::vector<ExtCategory> m_extCategories;
     std::vector<ExtProperty> m_extProperties;
     std::unique_ptr<tarsel::IDispatcher> m_dispatcher;

@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -35,6 +36,8 @@ public:
     std::deque<int> startCalibrateResults;
     std::map<int, std::deque<int>> calibrateCmdResults;
     std::vector<std::int16_t> calibrationReadings;
+    std::map<int, std::deque<int>> queryResults;  // per eNmeaType, then TUNE_SUCCESS
+    std::map<int, std::vector<std::int16_t>> queryValues;  // the out-parameters in order, per eNmeaType
 
     // ---- what happened
     std::vector<std::string> calls;          // "SetCommBaud 19200", "Get 68", …
@@ -49,6 +52,21 @@ public:
         const int r = q.front();
         q.pop_front();
         return r;
+    }
+    tarsel::eNmeaResult query(tarsel::eNmeaType type, std::initializer_list<std::int16_t*> outs)
+    {
+        note("Query " + std::to_string(type));
+        const int r = next(queryResults[type]);
+        if (r == tarsel::TUNE_SUCCESS) {
+            const std::vector<std::int16_t>& values = queryValues[type];
+            std::size_t i = 0;
+            for (std::int16_t* out : outs) {
+                if (out)
+                    *out = i < values.size() ? values[i] : 0;
+                ++i;
+            }
+        }
+        return static_cast<tarsel::eNmeaResult>(r);
     }
     void note(std::string call)
     {
@@ -135,20 +153,24 @@ public:
             parameters[id] = value;
         return static_cast<tarsel::eNmeaResult>(r);
     }
-    tarsel::eNmeaResult GetCCD(std::int16_t*, std::int16_t*, std::int16_t*, std::int16_t*, std::int16_t*, std::int16_t*,
-                               std::int16_t*, std::int16_t*) noexcept override
+    tarsel::eNmeaResult GetCCD(std::int16_t* a, std::int16_t* b, std::int16_t* c, std::int16_t* d, std::int16_t* e,
+                               std::int16_t* f, std::int16_t* g, std::int16_t* h) noexcept override
     {
-        return tarsel::TUNE_SUCCESS;
+        return query(tarsel::NMEA_CCD, {a, b, c, d, e, f, g, h});
     }
-    tarsel::eNmeaResult GetHDT(std::int16_t*, std::int16_t*) noexcept override { return tarsel::TUNE_SUCCESS; }
-    tarsel::eNmeaResult GetHDG(std::int16_t*, std::int16_t*, std::int16_t*, std::int16_t*) noexcept override
+    tarsel::eNmeaResult GetHDT(std::int16_t* a, std::int16_t* b) noexcept override
     {
-        return tarsel::TUNE_SUCCESS;
+        return query(tarsel::NMEA_HDT, {a, b});
     }
-    tarsel::eNmeaResult GetRCD(std::int16_t*, std::int16_t*, std::int16_t*, std::int16_t*, std::int16_t*, std::int16_t*,
-                               std::int16_t*, std::int16_t*, std::int16_t*, std::int16_t*) noexcept override
+    tarsel::eNmeaResult GetHDG(std::int16_t* a, std::int16_t* b, std::int16_t* c, std::int16_t* d) noexcept override
     {
-        return tarsel::TUNE_SUCCESS;
+        return query(tarsel::NMEA_HDG, {a, b, c, d});
+    }
+    tarsel::eNmeaResult GetRCD(std::int16_t* a, std::int16_t* b, std::int16_t* c, std::int16_t* d, std::int16_t* e,
+                               std::int16_t* f, std::int16_t* g, std::int16_t* h, std::int16_t* i,
+                               std::int16_t* j) noexcept override
+    {
+        return query(tarsel::NMEA_RCD, {a, b, c, d, e, f, g, h, i, j});
     }
     tarsel::eCalibrateState StartCalibrate(std::int16_t mode) noexcept override
     {
@@ -183,15 +205,15 @@ public:
     {
         return tarsel::TUNE_SUCCESS;
     }
-    std::int16_t GetHPR(std::int16_t*, std::int16_t*, std::int16_t*, std::int16_t*, std::int16_t*,
-                        std::int16_t*) noexcept override
+    std::int16_t GetHPR(std::int16_t* a, std::int16_t* b, std::int16_t* c, std::int16_t* d, std::int16_t* e,
+                        std::int16_t* f) noexcept override
     {
-        return tarsel::TUNE_SUCCESS;
+        return static_cast<std::int16_t>(query(tarsel::NMEA_HPR, {a, b, c, d, e, f}));
     }
-    std::int16_t GetXDR(std::int16_t*, std::int16_t*, std::int16_t*, std::int16_t*, std::int16_t*, std::int16_t*,
-                        std::int16_t*) noexcept override
+    std::int16_t GetXDR(std::int16_t* a, std::int16_t* b, std::int16_t* c, std::int16_t* d, std::int16_t* e,
+                        std::int16_t* f, std::int16_t* g) noexcept override
     {
-        return tarsel::TUNE_SUCCESS;
+        return static_cast<std::int16_t>(query(tarsel::NMEA_XDR, {a, b, c, d, e, f, g}));
     }
     void AboutBox() noexcept override {}
     void SetClientSite(const tarsel::TarselSite& s) noexcept override { site = s; }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/testing/fake_control.h"
+#include "core/testing/shoot.h"
 #include "core/testing/test_files.h"
 #include "test_home.h"
 #include "core/app/window_builders.h"
@@ -64,15 +65,6 @@ struct ProgramFixture {
 
     std::string ini() const { return readFile(programDir / "Vantor32.INI"); }
 };
-
-// With VANTOR_TEST_SHOTS set to a directory, saves a picture of a window
-// there, to look at what a test left on the screen.
-inline void shoot(QWidget* window, const QString& name)
-{
-    const QString dir = qEnvironmentVariable("VANTOR_TEST_SHOTS");
-    if (!dir.isEmpty() && window)
-        window->grab().save(dir + "/" + name + ".png");
-}
 
 // Answers every real message box with its default button as soon as it is
 // shown, and keeps its text.

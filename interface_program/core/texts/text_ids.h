@@ -32,7 +32,12 @@ namespace vantor {
     X(TypeXdr, 125)                    /* XDR */                                                       \
     X(OkButton, 150)                   /* &OK */                                                       \
     X(CancelButton, 151)               /* &Cancel */                                                   \
+    X(ClearDisplayButton, 152)         /* Clear &Display */                                            \
+    X(NewLogFileButton, 153)           /* &New Log File */                                             \
+    X(CloseWindowButton, 154)          /* &Close Window */                                             \
     X(CloseButton, 155)                /* &Close */                                                    \
+    X(BrowseButton, 156)               /* &Browse... */                                                \
+    X(ApplyButton, 157)                /* &Apply */                                                    \
     X(ClearVRefButton, 159)            /* Clear &VRef */                                               \
     X(ApplyNewButton, 160)             /* &Apply New */                                                \
     X(ReadDataButton, 161)             /* &Read Data */                                                \
@@ -94,6 +99,16 @@ namespace vantor {
     X(ToolHelp, 420)                   /* Help */                                                      \
     X(ToolHelpTip, 421)                /* Help */                                                      \
     X(CommLogCaption, 500)             /* Comm Log File */                                             \
+    X(LogFileTip, 501)                 /* Contents of current log file: */                             \
+    X(ClearDisplayTip, 502)            /* Clear the current log file display */                        \
+    X(NewLogFileTip, 503)              /* Close the currently open log file and open a new log file */ \
+    X(CloseLogTip, 504)                /* Close the log view window */                                 \
+    X(LogAllBox, 505)                  /* &Log all NMEA sentences */                                   \
+    X(LogAllTip, 506)                  /* Check to log unsolicited NMEA sentences */                   \
+    X(ShowLatestBox, 507)              /* &Show most recent entry */                                   \
+    X(ShowLatestTip, 508)              /* Check to always position cursor on the most recent entry */  \
+    X(EnlargeFontsBox, 509)            /* &Enlarge fonts */                                            \
+    X(EnlargeFontsTip, 510)            /* Check to enlarge fonts when resize window */                 \
     X(TuneLogCaption, 511)             /* Tune Log File */                                             \
     X(TuneLogDateTime, 512)            /* ----- Date/Time ----- */                                     \
     X(TuneLogParameter, 513)           /* -- Parameter -- */                                           \
@@ -101,10 +116,86 @@ namespace vantor {
     X(TuneLogNew, 515)                 /* -- New -- */                                                 \
     X(TuneLogResult, 516)              /* -- Result -- */                                              \
     X(LiveDisplayCaption, 600)         /* View Interface */                                            \
+    X(LiveHeading, 601)                /* Heading */                                                   \
+    X(LivePitch, 602)                  /* Pitch */                                                     \
+    X(LiveRoll, 603)                   /* Roll */                                                      \
+    X(StrobeWarning, 604)              /* Compass is in STROBE mode */                                 \
     X(ExtendedCaption, 650)            /* Modify Extended Settings */                                  \
     X(CategoryAll, 662)                /* All */                                                       \
     X(MonitorCaption, 700)             /* NMEA Sentences */                                            \
+    X(HdgRate, 701)                    /* HDG Rate */                                                  \
+    X(HdgHeading, 702)                 /* Heading */                                                   \
+    X(HdgDeviation, 703)               /* Deviation */                                                 \
+    X(HdgDevDirection, 704)            /* Dev. Direction */                                            \
+    X(HdgVariation, 705)               /* Variation */                                                 \
+    X(HdgVarDirection, 706)            /* Var. Direction */                                            \
+    X(HdgTip, 707)                     /* Latest Heading, Deviation, Variation sentence */             \
+    X(XdrRate, 710)                    /* XDR Rate */                                                  \
+    X(XdrPitch, 711)                   /* Pitch */                                                     \
+    X(XdrRoll, 712)                    /* Roll */                                                      \
+    X(XdrMagX, 713)                    /* Mag X */                                                     \
+    X(XdrMagY, 714)                    /* Mag Y */                                                     \
+    X(XdrMagZ, 715)                    /* Mag Z */                                                     \
+    X(XdrMagT, 716)                    /* Mag T */                                                     \
+    X(XdrTip, 717)                     /* Latest Transducer sentence */                                \
+    X(RcdRate, 720)                    /* RCD Rate */                                                  \
+    X(RcdTiltAp, 721)                  /* Tilt Ap */                                                   \
+    X(RcdTiltAm, 722)                  /* Tilt Am */                                                   \
+    X(RcdMagA, 723)                    /* Mag A */                                                     \
+    X(RcdMagB, 724)                    /* Mag B */                                                     \
+    X(RcdMagC, 725)                    /* Mag C */                                                     \
+    X(RcdTiltBp, 726)                  /* Tilt Bp */                                                   \
+    X(RcdTiltBm, 727)                  /* Tilt Bm */                                                   \
+    X(RcdMagAsr, 728)                  /* Mag Asr */                                                   \
+    X(RcdMagBsr, 729)                  /* Mag Bsr */                                                   \
+    X(RcdMagCsr, 730)                  /* Mag Csr */                                                   \
+    X(RcdTip, 731)                     /* Latest Raw Compass Data sentence */                          \
+    X(HdtRate, 740)                    /* HDT Rate */                                                  \
+    X(HdtHeading, 741)                 /* True Heading */                                              \
+    X(HdtTip, 742)                     /* Latest True Heading sentence */                              \
+    X(HprRate, 750)                    /* HPR Rate */                                                  \
+    X(HprHeading, 751)                 /* Heading */                                                   \
+    X(HprHeadingStatus, 752)           /* Head. Status */                                              \
+    X(HprPitch, 753)                   /* Pitch */                                                     \
+    X(HprPitchStatus, 754)             /* Pitch Status */                                              \
+    X(HprRoll, 755)                    /* Roll */                                                      \
+    X(HprRollStatus, 756)              /* Roll Status */                                               \
+    X(HprTip, 759)                     /* Latest Heading, Tilt, Magnetic sentence */                   \
+    X(CcdRate, 760)                    /* CCD Rate */                                                  \
+    X(CcdTanP, 761)                    /* Tan P */                                                     \
+    X(CcdTanR, 762)                    /* Tan R */                                                     \
+    X(CcdMagX, 763)                    /* Mag X */                                                     \
+    X(CcdMagY, 764)                    /* Mag Y */                                                     \
+    X(CcdMagZ, 765)                    /* Mag Z */                                                     \
+    X(CcdMagTotal, 766)                /* Mag Total */                                                 \
+    X(CcdHeading, 767)                 /* Heading */                                                   \
+    X(CcdTip, 768)                     /* Latest Conditioned Compass Data */                           \
+    X(AsciiRate, 770)                  /* Ascii Rate */                                                \
+    X(AsciiHeading, 771)               /* Heading */                                                   \
+    X(AsciiTip, 772)                   /* Latest Ascii sentence */                                     \
+    X(QueryButton, 780)                /* Query */                                                     \
+    X(QueryTip, 781)                   /* Request an NMEA sentence of this type */                     \
     X(CaptureOptionsCaption, 800)      /* Options */                                                   \
+    X(OptionsCaptureTitle, 801)        /* Specifications for capturing data */                         \
+    X(OptionsAppend, 802)              /* Append */                                                    \
+    X(OptionsAppendTip, 803)           /* Check to append captured sentences to existing file (rathe … */\
+    X(OptionsFile, 804)                /* File to hold captured sentences */                           \
+    X(OptionsFileTip, 805)             /* Specify text file to which each type of captured sentences … */\
+    X(OptionsSeries, 806)              /* Files in Series */                                           \
+    X(OptionsSeriesTip, 807)           /* Maintain series of x files (appends -x to base filename) */  \
+    X(OptionsTabs, 808)                /* Capture|Calibration */                                       \
+    X(Cal3dTitle, 809)                 /* Settings for 3D Continuous calibration */                    \
+    X(Cal3dReadings, 810)              /* Number of readings */                                        \
+    X(Cal3dReadingsTip, 811)           /* Number of readings collected for one 3D Continuous calibra … */\
+    X(Cal3dRotation, 812)              /* Rotation Time (minutes) */                                   \
+    X(Cal3dRotationTip, 813)           /* Minutes the compass takes for one full rotation */           \
+    X(Cal3dNoise, 814)                 /* Maximum Noise Level */                                       \
+    X(Cal3dNoiseTip, 815)              /* Largest noise level accepted while readings are collected */ \
+    X(CalMultiTitle, 816)              /* Settings for Multi-Step calibration */                       \
+    X(CalMultiSamples, 817)            /* Number of sample measurements to average */                  \
+    X(CalMultiSamplesTip, 818)         /* Readings averaged for each sample of a Multi-Step calibrat … */\
+    X(DisabledCalibrating, 819)        /* ...Disabled while calibrating... */                          \
+    X(MissingRegistry, 820)            /* ...Changes not allowed - Missing registry entries... */      \
     X(ZReferenceCaption, 900)          /* Capture/Clear Z Reference */                                 \
     X(ZRefInstruction, 901)            /* Locate the compass in an open place away from large m … */   \
     X(ZReferenceLabel, 902)            /* Z Reference */                                               \
@@ -155,13 +246,19 @@ namespace vantor {
     X(GainXyLabel, 1227)               /* Xy */                                                        \
     X(GainYLabel, 1231)                /* Y */                                                         \
     X(GainYxLabel, 1233)               /* Yx */                                                        \
+    X(DisabledCapturing, 1325)         /* ...Disabled while capturing... */                            \
     X(ErrorLabel, 9002)                /* Error */                                                     \
     X(ExitQuestion, 9003)              /* Are you sure that you want to exit the application? */       \
     X(SpecifyPort, 9005)               /* Please specify communication port */                         \
+    X(ClearDisplayQuestion, 9006)      /* Are you sure that you want to clear the log display? */      \
+    X(LogNotCleared, 9007)             /* The log file will NOT be cleared. */                         \
+    X(NewLogFileQuestion, 9008)        /* Are you sure that you want to close the current log file a … */\
     X(LogCreateFailed, 9009)           /* Unable to create log file. */                                \
     X(LogWriteFailed, 9010)            /* Error occurred while writing to log file. */                 \
     X(PortInitFailed, 9011)            /* Error occurred while initializing communications port. */    \
     X(ControlInitFailed, 9012)         /* Error occurred while initializing Tarsel */                  \
+    X(SaveChangesQuestion, 9013)       /* Do you wish to save the current changes? */                  \
+    X(SpecifyFileName, 9014)           /* Please specify a valid file name. */                         \
     X(RetryText, 9019)                 /* Retrying to send sentence */                                 \
     X(ReadCcdRateFailed, 9025)         /* Error reading CCD Rate */                                    \
     X(ReadHdgRateFailed, 9026)         /* Error reading HDG Rate */                                    \
@@ -176,10 +273,21 @@ namespace vantor {
     X(ReadRadixFailed, 9037)           /* Error reading Radix */                                       \
     X(ReadDeviationFailed, 9038)       /* Error reading Deviation angle */                             \
     X(ReadIgnoreCountFailed, 9041)     /* Error reading Strobe Ignore Count */                         \
+    X(QueryCcdFailed, 9042)            /* Error requesting CCD Sentence */                             \
+    X(QueryHdgFailed, 9043)            /* Error requesting HDG Sentence */                             \
+    X(QueryHdtFailed, 9044)            /* Error requesting HDT Sentence */                             \
+    X(QueryHprFailed, 9045)            /* Error requesting HPR Sentence */                             \
+    X(QueryRcdFailed, 9047)            /* Error requesting RCD Sentence */                             \
+    X(QueryXdrFailed, 9048)            /* Error requesting XDR Sentence */                             \
     X(WriteHdtRateFailed, 9051)        /* Error writing HDT Rate */                                    \
+    X(WriteHprRateFailed, 9052)        /* Error writing HPR Rate */                                    \
     X(ReadSerialFailed, 9057)          /* Error reading Serial Number of unit */                       \
     X(ReadAngleUnitsFailed, 9059)      /* Error reading Angle Units */                                 \
     X(WriteVariationFailed, 9070)      /* Error writing Variation angle */                             \
+    X(CaptureNotEnabled, 9087)         /* Capturing is not enabled for any types of sentences.  (See … */\
+    X(CaptureReminderSilent, 9088)     /* REMINDER:  When recording sentences that are not turned on … */\
+    X(UniqueFileNames, 9090)           /* You must select unique file names for each type of sentence */\
+    X(CaptureFilesFailed, 9091)        /* Error creating file(s) to hold captured sentences: */        \
     X(InvalidProperties, 9102)         /* Invalid entries were found in the [Extended Properties] … */ \
     X(EntriesLabel, 9104)              /* Entries: */                                                  \
     X(InvalidCategories, 9111)         /* Invalid entries were found in the [Extended Categories] … */ \
@@ -216,6 +324,7 @@ namespace vantor {
     X(ResultsIgnored, 9163)            /* Calibrate Results event ignored. */                          \
     X(UnexpectedAbortResult, 9164)     /* Unexpected return code from Calibration Abort command */     \
     X(SetupError, 9165)                /* Setup Error */                                               \
+    X(SeriesLengthInvalid, 9166)       /* Please specify a valid number of files to maintain in seri … */\
     X(ReadAvgTimeFailed, 9169)         /* Error reading Strobe mode averaging time */                  \
     X(Failed, 9177)                    /* FAILED */                                                    \
     X(CloseZReferenceFirst, 9187)      /* Please close the Z Reference dialog before continuing. */    \
@@ -232,15 +341,18 @@ namespace vantor {
     X(RollRight, 9242)                 /* !!! Roll RIGHT !!! */                                        \
     X(RollLeft, 9243)                  /* !!! Roll LEFT !!! */                                         \
     X(InitializingGraph, 9244)         /* Initializing graph... */                                     \
+    X(CaptureReminderStrobe, 9246)     /* REMINDER:  With the unit in Strobe mode, you must query fo … */\
     X(InvalidReadingsCount, 9247)      /* Invalid number of readings to be taken  (20 < x <= 10 … */   \
     X(InvalidUnitsPerDiv, 9248)        /* Invalid amount of units per division  (0 < x <= 100) */      \
     X(ClickFinishOrSample, 9249)       /* Click Finish Button or continue taking samples */            \
     X(CloseLiveDisplayFirst, 9252)     /* Please close the Interface Display before continuing. */     \
     X(NotEnoughReadings, 9274)         /* Unable to compute results because not enough readings … */   \
     X(ClickFinishToRemove, 9275)       /* Click Finish Button to remove samples before taking m … */   \
+    X(CalReadingsInvalid, 9276)        /* Please specify a valid number of readings for 3D Continuou … */\
+    X(CalNoiseInvalid, 9277)           /* Please specify a valid Maximum Noise Level for 3D Continuo … */\
+    X(CalSamplesInvalid, 9278)         /* Please specify a valid number of readings to take for each … */\
     X(WindowNotAvailable, 9900)        /* This window is not available yet in this version … */        \
     X(HelpNotInstalled, 9901)          /* The help file is not installed: */                           \
-    X(CaptureNotAvailable, 9902)       /* Capturing sentences to files is not available yet … */       \
     X(Ellipticity, 9960)               /* Ellipticity */                                               \
     X(SaveReadingsButton, 9961)        /* Save &Readings... */                                         \
     X(SaveReadingsTip, 9962)           /* Writes the readings of this calibration to a file tha … */   \

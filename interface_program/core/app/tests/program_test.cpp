@@ -16,6 +16,7 @@
 #include <QToolBar>
 
 #include <map>
+#include <set>
 #include <random>
 #include <sstream>
 
@@ -67,7 +68,7 @@ private slots:
     void placementSavedAndRestored();
     void elevenNumberPlacementIgnored();
     void exclusionMessages();
-    void placeholdersSayTheyAreNotAvailable();
+    void everyChildWindowOpens();
     void restoreDefaultSizeOfChild();
     void extendedSettingsVisibility_data();
     void extendedSettingsVisibility();
@@ -76,7 +77,8 @@ private slots:
     void alternativeNameHidesConnect();
     void shutdownClosesEverything();
     void endedIoThreadStopsTheProgram();
-    void captureCommandSaysNotAvailable();
+    void captureCommand();
+    void captureCommandWithNothingEnabled();
     void aboutBox();
     void fontScalingFollowsTheWindow();
     void windowMenuListsTheChildren();
@@ -446,20 +448,24 @@ void ProgramTest::exclusionMessages()
     QCOMPARE(p.mainWindow()->mdiArea()->activeSubWindow(), cal->subWindow());
 }
 
-void ProgramTest::placeholdersSayTheyAreNotAvailable()
+void ProgramTest::everyChildWindowOpens()
 {
     ProgramFixture f(kConnectedIni);
     Program& p = f.make();
     QCOMPARE(p.start(), Program::StartResult::Running);
+    // The windows still to come say so.
+    const std::set<ChildKind> built{ChildKind::LiveDisplay, ChildKind::NmeaMonitor};
     for (const ChildSpec& child : kChildSpecs) {
         QVERIFY(p.children().hasBuilder(child.kind));  // every window is in the one table
         ChildWindow* w = p.children().open(child.kind);
         QVERIFY(w);
+        QVERIFY(w->isVisible());
         QVERIFY(p.state().windows.has(child.bit));
         auto* note = w->findChild<QLabel*>("notAvailable");
-        QVERIFY(note && note->isVisible());
-        QCOMPARE(note->text(), QString("This window is not available yet in this version of the program."));
-        test::shoot(p.mainWindow(), QString("placeholder-%1").arg(child.bit));
+        QCOMPARE(note == nullptr, built.count(child.kind) == 1);
+        if (note)
+            QCOMPARE(note->text(), QString("This window is not available yet in this version of the program."));
+        test::shoot(p.mainWindow(), QString("child-%1").arg(child.bit));
         w->subWindow()->close();
         QVERIFY(!p.state().windows.has(child.bit));
     }
@@ -598,16 +604,56 @@ void ProgramTest::endedIoThreadStopsTheProgram()
     QTRY_COMPARE(f.exits, 1);
 }
 
-void ProgramTest::captureCommandSaysNotAvailable()
+void ProgramTest::captureCommandWithNothingEnabled()
 {
     ProgramFixture f(kConnectedIni);
     Program& p = f.make();
     QCOMPARE(p.start(), Program::StartResult::Running);
     MainWindow* w = p.mainWindow();
     w->menuAction(Command::Capture)->trigger();
-    QCOMPARE(f.boxes.last().text, std::string("Capturing sentences to files is not available yet in this version of the program."));
+    QCOMPARE(f.boxes.last().text, std::string("Capturing is not enabled for any types of sentences.  (See Serial "
+                                              "Output Tab of Tune dialog to enable capturing.)"));
     QVERIFY(!w->menuAction(Command::Capture)->isChecked());
     QCOMPARE(w->toolImage(Command::Capture), QString("Off"));
+    QVERIFY(!p.captureControl().isCapturing());
+}
+
+void ProgramTest::captureCommand()
+{
+    ProgramFixture f(std::string(kConnectedIni) + "[Capture]\nHDG=1,2,0,5,1\n");
+    f.fakes.prepare = [](test::FakeControl& c) {
+        test::factoryCompass(c);
+        c.parameters[tarsel::ID_fRunStop] = 1;
+    };
+    Program& p = f.make();
+    QCOMPARE(p.start(), Program::StartResult::Running);
+    MainWindow* w = p.mainWindow();
+    f.boxes.clear();
+    w->toolAction(Command::Capture)->trigger();
+    QVERIFY(p.captureControl().isCapturing());
+    QVERIFY(w->menuAction(Command::Capture)->isChecked());
+    QCOMPARE(w->toolImage(Command::Capture), QString("On"));
+    QCOMPARE(f.boxes.count(), std::size_t(0));  // HDG is sent at 60 per minute: no reminder
+
+    // Two sentences reach the count limit: capture stops by itself, and the
+    // command shows it.
+    const std::filesystem::path file = f.home.dataDir() / "CapturedData" / "HDG-1.txt";
+    f.fakes.latest->site.events->HDG(1234, 5, -20, 0);
+    f.fakes.latest->site.events->HDG(1235, 5, -20, 0);
+    QVERIFY(!p.captureControl().isCapturing());
+    QVERIFY(!w->menuAction(Command::Capture)->isChecked());
+    QCOMPARE(w->toolImage(Command::Capture), QString("Off"));
+    const std::string text = test::readFile(file);
+    QCOMPARE(std::count(text.begin(), text.end(), '\n'), 2L);
+    QCOMPARE(text.rfind("123.4\t0.5\tE\t2.0\tW\t", 0), 0UL);
+
+    // F3 again starts the next file of the series; again stops.
+    w->menuAction(Command::Capture)->trigger();
+    QVERIFY(p.captureControl().isCapturing());
+    QVERIFY(std::filesystem::exists(f.home.dataDir() / "CapturedData" / "HDG-2.txt"));
+    w->menuAction(Command::Capture)->trigger();
+    QVERIFY(!p.captureControl().isCapturing());
+    QVERIFY(!w->menuAction(Command::Capture)->isChecked());
 }
 
 void ProgramTest::aboutBox()
@@ -686,7 +732,10 @@ void ProgramTest::windowMenuListsTheChildren()
     QCOMPARE(p.children().find(ChildKind::Tune)->subWindow()->geometry().top(), area.height() / 2);
 
     w->menuAction(Command::CloseWindow)->trigger();
-    QCOMPARE(w->mdiArea()->subWindowList().size(), 1);
+    int shown = 0;
+    for (QMdiSubWindow* sub : w->mdiArea()->subWindowList())
+        shown += sub->isVisible() ? 1 : 0;
+    QCOMPARE(shown, 1);
 }
 
 void ProgramTest::missingTextsAreToldOnce_data()

@@ -17,10 +17,16 @@ using test::FakeControl;
 
 struct Counting final : MonitorClient, LiveDisplayClient, CaptureClient {
     void updatePanel(const SentenceData& d) override { panels.push_back(typeOf(d)); }
+    void sentenceArrived(NmeaType type) override { arrived.push_back(type); }
     void updateLiveDisplay(const HprData& d) override { hpr.push_back(d.headingX10); }
     void captureSentence(const SentenceData& d, bool) override { captured.push_back(typeOf(d)); }
-    std::vector<NmeaType> panels, captured;
+    std::vector<NmeaType> panels, captured, arrived;
     std::vector<int> hpr;
+};
+
+struct RatesCount final : RatesObserver {
+    void ratesChanged() override { ++count; }
+    int count = 0;
 };
 
 class LinkTest : public ::testing::Test, public test::LinkFixture {
@@ -306,6 +312,8 @@ TEST_F(LinkTest, SentenceDispatch)
     for (int i = 0; i < 6; ++i)
         fake().site.events->HDG(100, 0, 0, 0);
     EXPECT_EQ(std::count(windows.panels.begin(), windows.panels.end(), NmeaType::HDG), 9);
+    EXPECT_EQ(std::count(windows.arrived.begin(), windows.arrived.end(), NmeaType::HDG), 12)
+        << "the monitor counts every sentence for the rate it measures";
 
     fake().site.events->HPR(1234, 'N', 10, 'N', -5, 'O');
     EXPECT_EQ(windows.hpr, (std::vector<int>{1234}));
@@ -353,6 +361,63 @@ TEST_F(LinkTest, ReadsOfTheSettingsModel)
     EXPECT_EQ(fake().calls, (std::vector<std::string>{"GetNmeaRate 4", "GetNmeaRate 0", "GetNmeaRate 1", "GetNmeaRate 3"}))
         << "CCD, HDG, HDT, HPR, then stop at the failure";
     EXPECT_EQ(m_boxes.last().text, "Error reading HPR Rate\nError:  Syntax");
+}
+
+TEST_F(LinkTest, ChangedRatesAreStoredAndTold)
+{
+    ASSERT_TRUE(connect());
+    RatesCount a, b;
+    m_link.addRatesObserver(&a);
+    m_link.addRatesObserver(&b);
+    m_link.addRatesObserver(&a);  // once only
+    EXPECT_TRUE(m_link.changeRate(0, NmeaType::HPR, TextId::WriteHprRateFailed, 300));
+    EXPECT_EQ(unit().rate(NmeaType::HPR), 300);
+    EXPECT_EQ(fake().rates[tarsel::NMEA_HPR], 300);
+    EXPECT_EQ(a.count, 1);
+    EXPECT_EQ(b.count, 1);
+
+    fake().parameterResults[tarsel::ID_cHPRrateIndex] = {tarsel::TUNE_SYNTAX};
+    EXPECT_FALSE(m_link.changeRate(0, NmeaType::HPR, TextId::WriteHprRateFailed, 0));
+    EXPECT_EQ(unit().rate(NmeaType::HPR), 300) << "a refused rate is not stored";
+    EXPECT_EQ(m_boxes.last().text, "Error writing HPR Rate\nError:  Syntax");
+    EXPECT_EQ(a.count, 1);
+
+    m_link.removeRatesObserver(&b);
+    EXPECT_TRUE(readNmeaRates(m_link, 0));
+    EXPECT_EQ(a.count, 2) << "reading the rates again tells too";
+    EXPECT_EQ(b.count, 1);
+}
+
+TEST_F(LinkTest, QueriedSentences)
+{
+    ASSERT_TRUE(connect());
+    fake().queryValues[tarsel::NMEA_HPR] = {905, 'N', -30, 'L', 12, 'O'};
+    fake().queryValues[tarsel::NMEA_RCD] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    SentenceData data;
+    EXPECT_EQ(m_link.querySentence(0, NmeaType::HPR, data), TUNE_SUCCESS);
+    const HprData& hpr = std::get<HprData>(data);
+    EXPECT_EQ(hpr.headingX10, 905);
+    EXPECT_EQ(hpr.pitchStatus, 'L');
+    EXPECT_EQ(hpr.rollX10, 12);
+    EXPECT_NE(logText().find("Call:\tQuery 3"), std::string::npos) << "the exchange is logged";
+
+    EXPECT_EQ(m_link.querySentence(0, NmeaType::RCD, data), TUNE_SUCCESS);
+    const RcdData& rcd = std::get<RcdData>(data);
+    EXPECT_EQ(rcd.tiltBp, 3) << "the control hands the tilts out first";
+    EXPECT_EQ(rcd.magCsr, 10);
+
+    fake().queryResults[tarsel::NMEA_XDR] = {TUNE_TIMEOUT};
+    EXPECT_EQ(m_link.querySentence(0, NmeaType::XDR, data), TUNE_TIMEOUT);
+    EXPECT_EQ(m_boxes.count(), 0u) << "the caller reports a failed query";
+
+    Counting live;
+    m_link.setLiveDisplay(&live);
+    m_link.showQueried(0, HprData{77, 'N', 0, 'N', 0, 'N'});
+    m_link.showQueried(0, HdtData{77, 0});
+    EXPECT_EQ(live.hpr, (std::vector<int>{77})) << "a queried HPR reaches the live display";
+
+    m_link.takeDown();
+    EXPECT_EQ(m_link.querySentence(0, NmeaType::HDG, data), tarsel::TUNE_NO_IO_OBJECT);
 }
 
 TEST(ResultText, EveryCode)
