@@ -1,6 +1,7 @@
 #include "tarsel_ctrl.h"
 
 #include <array>
+#include <initializer_list>
 #include <utility>
 
 #include "io_codes.h"
@@ -34,16 +35,20 @@ bool validType(int type) { return type >= 0 && type < kNmeaTypeCount; }
 // A data query delivers the latest values unless the caller's wait ran out.
 bool delivered(int r) { return r != TUNE_EVENT_ERR; }
 
+// Hands a value to the caller's out-parameter; a null one is a value the
+// caller does not want.
 template <typename T>
 void give(T* out, T value)
 {
     if (out)
-        *out = value;
+        *out = std::move(value);
 }
-void give(std::int16_t* out, std::uint8_t value)
+
+// A sentence's values to their out-parameters, each beside its own.
+void give(std::initializer_list<std::pair<std::int16_t*, std::int16_t>> outs)
 {
-    if (out)
-        *out = value;
+    for (const auto& [out, value] : outs)
+        give(out, value);
 }
 
 }  // namespace
@@ -316,6 +321,27 @@ int CTarselCtrl::guard() const
     return 0;
 }
 
+template <typename Body>
+int CTarselCtrl::guarded(Body&& body) noexcept
+{
+    return noThrow([&] {
+        if (const int g = guard())
+            return g;
+        return static_cast<int>(body());
+    });
+}
+
+template <typename Data, typename Deliver>
+int CTarselCtrl::queryData(int requestCode, Data (CCompassIo::*latest)() const, Deliver&& deliver) noexcept
+{
+    return guarded([&] {
+        const int r = m_io->request(requestCode, 0, kWaitDataMs);
+        if (delivered(r))
+            deliver((*m_io.*latest)());
+        return r;
+    });
+}
+
 eNmeaResult CTarselCtrl::readParam(int id, std::int32_t* value)
 {
     const ParamInfo* row = paramInfo(id);
@@ -345,14 +371,10 @@ eNmeaResult CTarselCtrl::writeRate(eNmeaType type, std::int32_t rate)
     return r;
 }
 
-int CTarselCtrl::query(int requestCode) { return m_io->request(requestCode, 0, kWaitDataMs); }
-
 eNmeaResult CTarselCtrl::GetFirmwareVersion(std::string* pSignature, std::string* pName,
                                             std::string* pVersion) noexcept
 {
-    return asResult(noThrow([&] {
-        if (int g = guard())
-            return g;
+    return asResult(guarded([&] {
         const int r = m_io->request(REQ_VERSION, 0, kWaitParamMs);
         if (r == TUNE_SUCCESS) {
             FirmwareInfo fw = m_io->firmware();
@@ -366,11 +388,9 @@ eNmeaResult CTarselCtrl::GetFirmwareVersion(std::string* pSignature, std::string
 
 eNmeaResult CTarselCtrl::GetNmeaRate(eNmeaType type, std::int32_t* pRate) noexcept
 {
-    return asResult(noThrow([&] {
-        if (int g = guard())
-            return g;
+    return asResult(guarded([&]() -> int {
         if (!validType(type))
-            return static_cast<int>(TUNE_NUL_PTR);
+            return TUNE_NUL_PTR;
         std::int32_t index = 0;
         const int r = readParam(rateParameter(type), &index);
         if (r == TUNE_SUCCESS)
@@ -381,13 +401,7 @@ eNmeaResult CTarselCtrl::GetNmeaRate(eNmeaType type, std::int32_t* pRate) noexce
 
 eNmeaResult CTarselCtrl::PutNmeaRate(eNmeaType type, std::int32_t rate) noexcept
 {
-    return asResult(noThrow([&] {
-        if (int g = guard())
-            return g;
-        if (!validType(type))
-            return static_cast<int>(TUNE_NUL_PTR);
-        return static_cast<int>(writeRate(type, rate));
-    }));
+    return asResult(guarded([&] { return validType(type) ? writeRate(type, rate) : TUNE_NUL_PTR; }));
 }
 
 std::string CTarselCtrl::GetCommLog() noexcept
@@ -416,75 +430,45 @@ std::string CTarselCtrl::GetCommLog() noexcept
 
 eNmeaResult CTarselCtrl::GetCompassParameter(eKvxID dataID, std::int32_t* pLongValue) noexcept
 {
-    return asResult(noThrow([&] {
-        if (int g = guard())
-            return g;
-        return static_cast<int>(readParam(dataID, pLongValue));
-    }));
+    return asResult(guarded([&] { return readParam(dataID, pLongValue); }));
 }
 
 eNmeaResult CTarselCtrl::PutCompassParameter(eKvxID dataID, std::int32_t longValue) noexcept
 {
-    return asResult(noThrow([&] {
-        if (int g = guard())
-            return g;
-        return static_cast<int>(writeParam(dataID, longValue));
-    }));
+    return asResult(guarded([&] { return writeParam(dataID, longValue); }));
 }
 
 eNmeaResult CTarselCtrl::GetCCD(std::int16_t* pTanP, std::int16_t* pTanR, std::int16_t* pMagX, std::int16_t* pMagY,
                                 std::int16_t* pMagZ, std::int16_t* pMagT, std::int16_t* pHeadingX10,
                                 std::int16_t* pNoHeading) noexcept
 {
-    return asResult(noThrow([&] {
-        if (int g = guard())
-            return g;
-        const int r = query(REQ_CCD);
-        if (delivered(r)) {
-            const CcdData v = m_io->ccd();
-            give(pTanP, v.tanP);
-            give(pTanR, v.tanR);
-            give(pMagX, v.magX);
-            give(pMagY, v.magY);
-            give(pMagZ, v.magZ);
-            give(pMagT, v.magT);
-            give(pHeadingX10, v.heading);
-            give(pNoHeading, v.noHeading);
-        }
-        return r;
+    return asResult(queryData(REQ_CCD, &CCompassIo::ccd, [&](const CcdData& v) {
+        give({{pTanP, v.tanP},
+              {pTanR, v.tanR},
+              {pMagX, v.magX},
+              {pMagY, v.magY},
+              {pMagZ, v.magZ},
+              {pMagT, v.magT},
+              {pHeadingX10, v.heading},
+              {pNoHeading, v.noHeading}});
     }));
 }
 
 eNmeaResult CTarselCtrl::GetHDT(std::int16_t* pHeadingX10, std::int16_t* pNoHeading) noexcept
 {
-    return asResult(noThrow([&] {
-        if (int g = guard())
-            return g;
-        const int r = query(REQ_HDT);
-        if (delivered(r)) {
-            const HdtData v = m_io->hdt();
-            give(pHeadingX10, v.heading);
-            give(pNoHeading, v.noHeading);
-        }
-        return r;
+    return asResult(queryData(REQ_HDT, &CCompassIo::hdt, [&](const HdtData& v) {
+        give({{pHeadingX10, v.heading}, {pNoHeading, v.noHeading}});
     }));
 }
 
 eNmeaResult CTarselCtrl::GetHDG(std::int16_t* pHeadingX10, std::int16_t* pDeviationX10, std::int16_t* pVariationX10,
                                 std::int16_t* pNoHeading) noexcept
 {
-    return asResult(noThrow([&] {
-        if (int g = guard())
-            return g;
-        const int r = query(REQ_HDG);
-        if (delivered(r)) {
-            const HdgData v = m_io->hdg();
-            give(pHeadingX10, v.heading);
-            give(pDeviationX10, v.deviation);
-            give(pVariationX10, v.variation);
-            give(pNoHeading, v.noHeading);
-        }
-        return r;
+    return asResult(queryData(REQ_HDG, &CCompassIo::hdg, [&](const HdgData& v) {
+        give({{pHeadingX10, v.heading},
+              {pDeviationX10, v.deviation},
+              {pVariationX10, v.variation},
+              {pNoHeading, v.noHeading}});
     }));
 }
 
@@ -492,24 +476,17 @@ eNmeaResult CTarselCtrl::GetRCD(std::int16_t* pTiltAp, std::int16_t* pTiltAm, st
                                 std::int16_t* pTiltBm, std::int16_t* pMagA, std::int16_t* pMagB, std::int16_t* pMagC,
                                 std::int16_t* pMagAsr, std::int16_t* pMagBsr, std::int16_t* pMagCsr) noexcept
 {
-    return asResult(noThrow([&] {
-        if (int g = guard())
-            return g;
-        const int r = query(REQ_RCD);
-        if (delivered(r)) {
-            const RcdData v = m_io->rcd();
-            give(pTiltAp, v.tiltAp);
-            give(pTiltAm, v.tiltAm);
-            give(pTiltBp, v.tiltBp);
-            give(pTiltBm, v.tiltBm);
-            give(pMagA, v.magA);
-            give(pMagB, v.magB);
-            give(pMagC, v.magC);
-            give(pMagAsr, v.magAsr);
-            give(pMagBsr, v.magBsr);
-            give(pMagCsr, v.magCsr);
-        }
-        return r;
+    return asResult(queryData(REQ_RCD, &CCompassIo::rcd, [&](const RcdData& v) {
+        give({{pTiltAp, v.tiltAp},
+              {pTiltAm, v.tiltAm},
+              {pTiltBp, v.tiltBp},
+              {pTiltBm, v.tiltBm},
+              {pMagA, v.magA},
+              {pMagB, v.magB},
+              {pMagC, v.magC},
+              {pMagAsr, v.magAsr},
+              {pMagBsr, v.magBsr},
+              {pMagCsr, v.magCsr}});
     }));
 }
 
@@ -517,20 +494,13 @@ std::int16_t CTarselCtrl::GetHPR(std::int16_t* pHeadingX10, std::int16_t* pMagSt
                                  std::int16_t* pPitchStatus, std::int16_t* pRollX10,
                                  std::int16_t* pRollStatus) noexcept
 {
-    return static_cast<std::int16_t>(noThrow([&] {
-        if (int g = guard())
-            return g;
-        const int r = query(REQ_HPR);
-        if (delivered(r)) {
-            const HprData v = m_io->hpr();
-            give(pHeadingX10, v.heading);
-            give(pMagStatus, v.headingStatus);
-            give(pPitchX10, v.pitch);
-            give(pPitchStatus, v.pitchStatus);
-            give(pRollX10, v.roll);
-            give(pRollStatus, v.rollStatus);
-        }
-        return r;
+    return static_cast<std::int16_t>(queryData(REQ_HPR, &CCompassIo::hpr, [&](const HprData& v) {
+        give({{pHeadingX10, v.heading},
+              {pMagStatus, v.headingStatus},
+              {pPitchX10, v.pitch},
+              {pPitchStatus, v.pitchStatus},
+              {pRollX10, v.roll},
+              {pRollStatus, v.rollStatus}});
     }));
 }
 
@@ -538,31 +508,22 @@ std::int16_t CTarselCtrl::GetXDR(std::int16_t* pPitchX10, std::int16_t* pRollX10
                                  std::int16_t* pMagY, std::int16_t* pMagZ, std::int16_t* pMagT,
                                  std::int16_t* pIncluded) noexcept
 {
-    return static_cast<std::int16_t>(noThrow([&] {
-        if (int g = guard())
-            return g;
-        const int r = query(REQ_XDR);
-        if (delivered(r)) {
-            const XdrData v = m_io->xdr();
-            give(pPitchX10, v.pitch);
-            give(pRollX10, v.roll);
-            give(pMagX, v.magX);
-            give(pMagY, v.magY);
-            give(pMagZ, v.magZ);
-            give(pMagT, v.magT);
-            give(pIncluded, v.present);
-        }
-        return r;
+    return static_cast<std::int16_t>(queryData(REQ_XDR, &CCompassIo::xdr, [&](const XdrData& v) {
+        give({{pPitchX10, v.pitch},
+              {pRollX10, v.roll},
+              {pMagX, v.magX},
+              {pMagY, v.magY},
+              {pMagZ, v.magZ},
+              {pMagT, v.magT},
+              {pIncluded, v.present}});
     }));
 }
 
 eNmeaResult CTarselCtrl::PutNmeaText(const char* cmdString, std::string* rspString) noexcept
 {
-    return asResult(noThrow([&] {
-        if (int g = guard())
-            return g;
+    return asResult(guarded([&]() -> int {
         if (!cmdString)
-            return static_cast<int>(TUNE_DATA_BAD);
+            return TUNE_DATA_BAD;
         m_io->setCommandText(cmdString);
         const int r = m_io->request(REQ_TEXT, 0, kWaitParamMs);
         if (r == TUNE_SUCCESS)
@@ -588,35 +549,31 @@ eNmeaResult CTarselCtrl::GetNmeaStats(std::int32_t* pGoodSentenceCount, std::int
 
 eNmeaResult CTarselCtrl::AverageCCD(std::int16_t count) noexcept
 {
-    return asResult(noThrow([&] {
-        if (int g = guard())
-            return g;
+    return asResult(guarded([&] {
         // Fewer than two sentences give no standard deviation.
         if (count < 2)
-            return static_cast<int>(TUNE_DATA_BAD);
+            return TUNE_DATA_BAD;
         m_averager.start(kRunCcd, count, m_io->anglesX10() ? 3600 : 6400);
-        return static_cast<int>(writeRate(NMEA_CCD, RATE_825));
+        return writeRate(NMEA_CCD, RATE_825);
     }));
 }
 
 eNmeaResult CTarselCtrl::AverageRCD(std::int16_t count) noexcept
 {
-    return asResult(noThrow([&] {
-        if (int g = guard())
-            return g;
+    return asResult(guarded([&] {
         int sentences = count;
         if (count >= 2) {
             // The RCD sentence then carries the extended tilt data.
-            const int r = writeParam(ID_fSendTiltRef, 1);
+            const eNmeaResult r = writeParam(ID_fSendTiltRef, 1);
             if (r != TUNE_SUCCESS)
                 return r;
         } else if (count <= -2) {
             sentences = -sentences;
         } else {
-            return static_cast<int>(TUNE_DATA_BAD);
+            return TUNE_DATA_BAD;
         }
         m_averager.start(kRunRcd, sentences);
-        return static_cast<int>(writeRate(NMEA_RCD, RATE_825));
+        return writeRate(NMEA_RCD, RATE_825);
     }));
 }
 

@@ -135,6 +135,15 @@ private:
 
     // 0 when a guarded member may go on, else its result.
     int guard() const;
+    // A request member's body, run only when guard() lets it and never
+    // throwing: the body's result, guard()'s, or the internal failure.
+    template <typename Body>
+    int guarded(Body&& body) noexcept;
+    // A guarded data query: asks for the sentence and, unless the caller's
+    // wait ran out, hands its latest values (`latest` of the I/O object) to
+    // `deliver`. The request's result.
+    template <typename Data, typename Deliver>
+    int queryData(int requestCode, Data (CCompassIo::*latest)() const, Deliver&& deliver) noexcept;
     bool openSession();
     void closeSession();
     void dropEngine();
@@ -144,7 +153,6 @@ private:
     eNmeaResult readParam(int id, std::int32_t* value);
     eNmeaResult writeParam(int id, std::int32_t value);
     eNmeaResult writeRate(eNmeaType type, std::int32_t rate);
-    int query(int requestCode);
     void handleStats();
 
     template <typename Fire>

@@ -12,16 +12,19 @@
 #include <stdexcept>
 #include <utility>
 
+#include "command.h"
+
 namespace tarselctl {
 
 using namespace tarsel;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kExitOk = 0;
-constexpr int kExitInternal = 1;
-constexpr int kExitCalibration = 4;
+struct CalibrateRequest {
+    std::vector<std::string> args;   // the words after "calibrate"
+    std::optional<double> seconds;   // time limit
+    std::optional<long> count;       // vref: progress records to print
+};
 
 struct StateText {
     int state;
@@ -145,9 +148,10 @@ const char* calibrateStateName(int state)
     return s ? s->name : nullptr;
 }
 
-bool calibrateNeedsNoPort(const std::vector<std::string>& args) { return !args.empty() && args[0] == "offline"; }
+namespace {
 
-int commandCalibrate(ITarselControl& c, const CalibrateRequest& request, Output& out, QueueDispatcher& dispatcher,
+// Throws UsageError for bad usage.
+int calibrate(ITarselControl& c, const CalibrateRequest& request, Output& out, QueueDispatcher& dispatcher,
                      CalibrateEvents& events, const volatile std::sig_atomic_t& stop)
 {
     const auto& args = request.args;
@@ -156,7 +160,7 @@ int commandCalibrate(ITarselControl& c, const CalibrateRequest& request, Output&
         if (!args.empty() && args[0] == m.word)
             info = &m;
     if (!info || (info->mode == 3) != (args.size() == 2) || args.size() > 2)
-        throw std::invalid_argument("usage: tarselctl calibrate continuous|manual|3d|vref | calibrate offline FILE");
+        throw UsageError("usage: tarselctl calibrate continuous|manual|3d|vref | calibrate offline FILE");
 
     if (info->mode == 3) {
         std::error_code ec;
@@ -291,6 +295,20 @@ int commandCalibrate(ITarselControl& c, const CalibrateRequest& request, Output&
     c.CalibrateCmd(CAL_ABORT);
     events = {};
     return exitCode;
+}
+
+}  // namespace
+
+int commandCalibrate(Context& x)
+{
+    const Options& o = x.options;
+    // Offline processing reads a file, not the compass.
+    const bool offline = !o.args.empty() && o.args[0] == "offline";
+    if (!offline)
+        if (const int status = x.session->openPort(o); status != kExitOk)
+            return status;
+    return calibrate(x.control(), {o.args, o.seconds, o.count}, x.out, x.dispatcher(), x.host().calibration,
+                     stopFlag());
 }
 
 }  // namespace tarselctl
