@@ -350,12 +350,6 @@ void Program::closeNotice()
     }
 }
 
-void Program::openHelp()
-{
-    if (m_main)
-        m_main->openHelp();
-}
-
 // ---- LinkHost ---------------------------------------------------------------------
 
 void Program::processEvents()
