@@ -7,7 +7,7 @@
 #   bin/                       the programs, tarselctl and the simulators
 #   lib/vantor/libTarsel.so    the control library (loaded by ProgID, never linked)
 #   share/vantor/              shipped files: numbered texts, default configuration,
-#                              magnetic model coefficients
+#                              magnetic model coefficients, each program's help file
 #   share/applications/, share/icons/hicolor/scalable/apps/   menu entries and icons
 #   share/doc/vantor-suite/    README (serial port permissions) and the docs
 # An installed program finds its shipped files and the control library from
@@ -72,6 +72,8 @@ if(TARGET Vantor32)
 endif()
 list(TRANSFORM SUITE_SHIPPED_FILES PREPEND ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/ OUTPUT_VARIABLE suite_shipped_paths)
 install(FILES ${suite_shipped_paths} DESTINATION ${SUITE_DATADIR})
+# The help files (Vantor32.qch, …) beside them, where the programs look.
+install(FILES ${SUITE_HELP_FILES} DESTINATION ${SUITE_DATADIR})
 
 install(FILES ${SUITE_PACKAGING_DIR}/README.installed.md DESTINATION ${SUITE_DOCDIR} RENAME README.md)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/ DESTINATION ${SUITE_DOCDIR}/docs FILES_MATCHING PATTERN "*.md")
@@ -104,6 +106,9 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Qt Help reads the help files through Qt's SQLite driver, a plug-in that
+# no linked library names.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${suite_maintainer_scripts})
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 set(CPACK_GENERATOR DEB)

@@ -14,6 +14,9 @@ packages=(
   # libraries (Qt Charts needs Qt OpenGL, which apt only recommends)
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libqt6svg6
   libsimpleini-dev libicu-dev libgtest-dev libgmock-dev libgl-dev
+  # the programs' help: Qt Help (headers in the tools package), the help
+  # file generator, and the SQLite driver Qt Help reads its files with
+  qt6-tools-dev qt6-documentation-tools libqt6sql6-sqlite
   # running the programs and the tests headless: X server, fonts for the
   # widgets and screenshots, the calibration cross-check in python
   xvfb xauth fonts-dejavu-core python3 python3-numpy

@@ -7,8 +7,13 @@
 
 #include "instruments/attitude_indicator.h"
 #include "instruments/heading_indicator.h"
+#include "demo_ui/demo_help.h"
+#include "suite_help/help.h"
+#include "suite_help/topics.h"
 
 namespace wendry {
+
+namespace help_topic = suite_help::topic::wendry;
 
 using demo_ui::ViewWindow;
 
@@ -24,8 +29,9 @@ WendryProgram::WendryProgram(demo_views::Dialogs& dialogs, QObject* parent)
     m_waiter.target = &m_sessionWaiter;
     m_session.setLink(&m_link);
     m_presentAbout = [](demo_ui::AboutBox& box) { box.exec(); };
-    m_startup = std::make_unique<demo_ui::StartupWindow>(m_session,
-                                                         demo_ui::StartupSetup{tr("Compass Settings"), "19200"});
+    m_help = demo_ui::MakeDemoHelp("WendryDemo", help_topic::kContents, dialogs);
+    m_startup = std::make_unique<demo_ui::StartupWindow>(
+        m_session, demo_ui::StartupSetup{tr("Compass Settings"), "19200", help_topic::kSettings});
     connect(m_startup.get(), &demo_ui::StartupWindow::continueClicked, this, &WendryProgram::connectToCompass);
     buildViews();
 }
@@ -51,6 +57,14 @@ void WendryProgram::buildViews()
                             "View Gauges", "View Text Output"},
         ChartModeFor(GraphMode::Heading, m_model));
     m_graph->selectMode(static_cast<int>(GraphMode::Heading));
+
+    suite_help::setContextId(m_gauges.get(), help_topic::kGauges);
+    suite_help::setContextId(m_text.get(), help_topic::kText);
+    suite_help::setContextId(m_graph.get(), help_topic::kGraph);
+    for (demo_ui::ViewWindow* view : {static_cast<demo_ui::ViewWindow*>(m_gauges.get()),
+                                      static_cast<demo_ui::ViewWindow*>(m_text.get()),
+                                      static_cast<demo_ui::ViewWindow*>(m_graph.get())})
+        demo_ui::AddHelpMenu(*view);
 
     m_gaugeMenus = makeMenus(*m_gauges, true);
     m_textMenus = makeMenus(*m_text, false);
@@ -386,7 +400,7 @@ void WendryProgram::about(ViewWindow& from, bool running)
 {
     const auto shown = demo_ui::RunAbout(
         from, running, [&] { return m_link.readFirmwareVersion(from); },
-        {q(CaptionsFor(m_model).aboutFrame), kDemoVersion, QString()}, m_presentAbout);
+        {q(CaptionsFor(m_model).aboutFrame), kDemoVersion, QString(), help_topic::kAbout}, m_presentAbout);
     if (shown)
         m_lastAbout = *shown;
     updateMenus();

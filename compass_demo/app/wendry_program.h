@@ -20,6 +20,9 @@
 #include "wendry/wendry_views.h"
 
 class QAction;
+namespace suite_help {
+class Help;
+}
 
 namespace wendry {
 
@@ -47,6 +50,7 @@ public:
     demo_ui::GraphView* graph() const { return m_graph.get(); }
     const GaugesModel* gaugesModel() const { return m_gaugesModel.get(); }
     QString lastAboutText() const { return m_lastAbout; }
+    suite_help::Help* help() const { return m_help.get(); }
 
     // The handlers, as the views' buttons and menus call them.
     void connectToCompass();
@@ -100,6 +104,7 @@ private:
     std::function<void(demo_ui::AboutBox&)> m_presentAbout;
     QString m_lastAbout;
 
+    std::unique_ptr<suite_help::Help> m_help;
     std::unique_ptr<demo_ui::StartupWindow> m_startup;
     std::unique_ptr<demo_ui::InstrumentView> m_gauges;
     std::unique_ptr<demo_ui::TextView> m_text;

@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include "suite_help/help.h"
+#include "suite_help/topics.h"
 #include "ui/attitude_plot.h"
 #include "ui/message_list_view.h"
 #include "ui/nav_console.h"
@@ -21,6 +23,8 @@
 #include "ui/settings_dialogs.h"
 
 namespace orbisk {
+
+namespace help_topic = suite_help::topic::orbisk;
 
 namespace {
 constexpr int kMinFontPoints = 8;
@@ -33,6 +37,9 @@ MainWindow::MainWindow(CompassHost& host, std::shared_ptr<const wmm::MagneticMod
       m_plot(new AttitudePlot(this)), m_plotDock(new QDockWidget("Plot", this)), m_font(QApplication::font())
 {
     setObjectName("orbiskMain");
+    suite_help::setContextId(this, help_topic::kMainWindow);
+    suite_help::setContextId(m_statusDock, help_topic::kStatusView);
+    suite_help::setContextId(m_plotDock, help_topic::kPlot);
     setCentralWidget(m_list);
     m_statusDock->setObjectName("statusDock");
     m_statusDock->setWidget(m_statusView);
@@ -119,6 +126,10 @@ void MainWindow::buildMenus()
     add(comp, Command::CompRevert, "&Revert", "Restores factory calibration.");
 
     QMenu* help = menuBar()->addMenu("&Help");
+    add(help, Command::HelpContents, "&Contents", "Orbisk's help.");
+    add(help, Command::HelpSearch, "&Search for Help on...", "Find a help page by a keyword.");
+    add(help, Command::HelpHowTo, "&How to Use Help", "How the help window works.");
+    help->addSeparator();
     add(help, Command::About, "&About Orbisk...");
 }
 
@@ -220,6 +231,9 @@ void MainWindow::run(Command command)
     case Command::CompStart: openCompensation(); break;
     case Command::CompAbort: m_host.compensationAbort(); break;
     case Command::CompRevert: m_host.compensationRevert(); break;
+    case Command::HelpContents:
+    case Command::HelpSearch:
+    case Command::HelpHowTo: openHelp(command); break;
     case Command::About: showAbout(); break;
     }
     stateChanged();
@@ -303,6 +317,7 @@ std::optional<std::filesystem::path> MainWindow::chooseLogFile(const std::filesy
     if (m_chooseLogFile)
         return m_chooseLogFile(directory, proposed);
     QFileDialog dialog(this, "Open Logging File", QString::fromStdString(directory.string()));
+    suite_help::setContextId(&dialog, help_topic::kLogFiles);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -363,6 +378,20 @@ void MainWindow::chooseFont()
 void MainWindow::showAbout()
 {
     m_host.messages().show({"About Orbisk", aboutVersionText(), MessageIcon::Information});
+}
+
+void MainWindow::openHelp(Command command)
+{
+    // A help file that is not installed says so through the program's messages.
+    suite_help::Help* help = suite_help::Help::current();
+    if (!help)
+        return;
+    if (command == Command::HelpSearch)
+        help->showIndex();
+    else if (command == Command::HelpHowTo)
+        help->showHowToUse();
+    else
+        help->showContents();
 }
 
 void MainWindow::openStartupDefaults()

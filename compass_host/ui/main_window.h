@@ -60,6 +60,9 @@ public:
         CompStart,
         CompAbort,
         CompRevert,
+        HelpContents,
+        HelpSearch,
+        HelpHowTo,
         About,
     };
 
@@ -116,6 +119,7 @@ private:
     void setStatusViewShown(bool shown);
     void chooseFont();
     void showAbout();
+    void openHelp(Command command);
     void openStartupDefaults();
     void openCompensation();
     void openWmm();

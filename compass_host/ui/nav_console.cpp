@@ -8,6 +8,8 @@
 #include "instruments/console_panel.h"
 #include "instruments/seven_segment_display.h"
 #include "instruments/sliding_scale.h"
+#include "suite_help/help.h"
+#include "suite_help/topics.h"
 
 namespace orbisk {
 
@@ -29,6 +31,7 @@ instruments::SevenSegmentDisplay* digits(QWidget* parent)
 NavConsole::NavConsole(QWidget* parent) : QDialog(parent)
 {
     setObjectName("navConsole");
+    suite_help::setContextId(this, suite_help::topic::orbisk::kNavConsole);
     setWindowTitle("Nav Console");
     setAttribute(Qt::WA_DeleteOnClose);
     auto* panel = new instruments::ConsolePanel(this);

@@ -7,6 +7,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "suite_help/help.h"
+#include "suite_help/topics.h"
+
 namespace orbisk {
 
 PortDialog::PortDialog(CompassHost& host, QWidget* parent)
@@ -15,6 +18,7 @@ PortDialog::PortDialog(CompassHost& host, QWidget* parent)
       m_quit(new QPushButton("&Quit", this))
 {
     setObjectName("portDialog");
+    suite_help::setContextId(this, suite_help::topic::orbisk::kPortDialog);
     setWindowTitle("Open COM Port");
     m_reason->setWordWrap(true);
     m_reason->setStyleSheet("color: #a00000");

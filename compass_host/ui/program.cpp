@@ -1,6 +1,8 @@
 #include "ui/program.h"
 
 #include "platform/locations.h"
+#include "suite_help/help.h"
+#include "suite_help/topics.h"
 
 namespace orbisk {
 
@@ -23,6 +25,13 @@ Program::Program(ProgramOptions options)
     if (!m_model->load(file, m_modelError))
         m_model.reset();
 
+    m_help = std::make_unique<suite_help::Help>(suite_help::HelpSetup{
+        m_options.helpFile.isEmpty() ? suite_help::shippedHelpFile("Orbisk") : m_options.helpFile, "Orbisk Help",
+        suite_help::topic::orbisk::kContents, {}});
+    m_help->setNotInstalledHandler([m = &messages](const QString& file) {
+        m->show({"Orbisk", "The help file is not installed:\n" + file.toStdString(), MessageIcon::Information});
+    });
+
     if (m_options.startPort > 0)
         m_profile.setComPort(m_options.startPort);
 
@@ -36,6 +45,7 @@ Program::~Program()
     // The window first (it may hold dialogs registered with the host), then
     // the port, so no notice arrives for a host that is gone.
     m_window.reset();
+    m_help.reset();
     m_link.Close();
 }
 

@@ -6,10 +6,16 @@
 #include <filesystem>
 #include <memory>
 
+#include <QString>
+
 #include "model/compass_host.h"
 #include "ui/main_window.h"
 #include "ui/qt_services.h"
 #include "wmm/magnetic_model.h"
+
+namespace suite_help {
+class Help;
+}
 
 namespace orbisk {
 
@@ -20,6 +26,8 @@ struct ProgramOptions {
     std::filesystem::path logDirectory;
     // A port to use at start-up instead of the stored one (0: the stored one).
     int startPort = 0;
+    // The help file; empty: the Orbisk.qch shipped with the program.
+    QString helpFile;
     // Tests: message boxes and the log-file dialog.
     MessageService* messages = nullptr;
     MainWindow::LogFileChooser chooseLogFile;
@@ -33,6 +41,7 @@ public:
     MainWindow& window() { return *m_window; }
     CompassHost& host() { return *m_host; }
     CModuleLink& link() { return m_link; }
+    suite_help::Help* help() const { return m_help.get(); }
     // Why the magnetic model could not be loaded; empty when it was.
     const std::string& modelError() const { return m_modelError; }
 
@@ -46,6 +55,7 @@ private:
     std::unique_ptr<CompassHost> m_host;
     std::shared_ptr<wmm::MagneticModel> m_model;
     std::string m_modelError;
+    std::unique_ptr<suite_help::Help> m_help;
     std::unique_ptr<MainWindow> m_window;
 };
 

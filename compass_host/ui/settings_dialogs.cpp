@@ -18,6 +18,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "suite_help/help.h"
+#include "suite_help/topics.h"
+
 namespace orbisk {
 
 namespace {
@@ -179,6 +182,7 @@ InitialValuesDialog::InitialValuesDialog(CompassHost& host, const InitialValues&
     : QDialog(parent), m_run(host, values), m_sending(new QLabel(this))
 {
     setObjectName("initialValuesDialog");
+    suite_help::setContextId(this, suite_help::topic::orbisk::kInitializations);
     setWindowTitle("Initializations");
     auto* layout = new QVBoxLayout(this);
     auto* hint = new QLabel("Check \"Load\" beside each value to send to the module.", this);
@@ -212,6 +216,7 @@ StartupDefaultsDialog::StartupDefaultsDialog(CompassHost& host, QWidget* parent)
     : QDialog(parent), m_run(host), m_state(new QLabel(this))
 {
     setObjectName("startupDefaultsDialog");
+    suite_help::setContextId(this, suite_help::topic::orbisk::kStartupDefaults);
     setWindowTitle("Start-Up Defaults");
     auto* layout = new QVBoxLayout(this);
     m_fields = new SettingsFields(m_run.form(), this);
@@ -267,6 +272,7 @@ CompensationDialog::CompensationDialog(CompassHost& host, QWidget* parent)
       m_button(new QPushButton(this))
 {
     setObjectName("compensationDialog");
+    suite_help::setContextId(this, suite_help::topic::orbisk::kCompensation);
     setWindowTitle("Compass Compensation");
     // The rose: points on a 5 × 5 grid, each bin's bar between its two points.
     // Bin 0 lies between N and NW, and the bins go on counter-clockwise.
@@ -371,6 +377,7 @@ WmmDialog::WmmDialog(CompassHost& host, std::shared_ptr<const wmm::MagneticModel
       m_waiting(new QLabel(this))
 {
     setObjectName("wmmDialog");
+    suite_help::setContextId(this, suite_help::topic::orbisk::kWmm);
     setWindowTitle("Magnetic Declination (WMM)");
     for (QLineEdit* e : {m_lat, m_lon})
         e->setMaxLength(12);

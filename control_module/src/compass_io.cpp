@@ -425,13 +425,11 @@ void CCompassIo::serviceLine(bool readable, bool hangUp)
         // Woken with nothing counted: a read tells whether the line is gone,
         // so a line that stays "readable" can never make the thread spin.
         std::size_t got = 0;
-        const platform::Status st = m_port.read(m_rx + m_fill, kReceiveBufferSize - m_fill, got);
+        const platform::Status st = m_port.read(m_rx.space(), m_rx.room(), got);
         if (st.code() == platform::ErrorCode::Disconnected)
             portLost();
-        else if (got > 0) {
-            m_fill += got;
-            takeFrames();
-        }
+        else if (got > 0)
+            m_rx.added(got, *this);
     }
     if (hangUp && m_threadState.load() != THREAD_QUITTING)
         portLost();
@@ -439,9 +437,9 @@ void CCompassIo::serviceLine(bool readable, bool hangUp)
 
 void CCompassIo::receive(std::size_t waiting)
 {
-    const std::size_t ask = std::min(waiting, kReceiveBufferSize - m_fill);
+    const std::size_t ask = std::min(waiting, m_rx.room());
     std::size_t got = 0;
-    const platform::Status st = m_port.read(m_rx + m_fill, ask, got);
+    const platform::Status st = m_port.read(m_rx.space(), ask, got);
     if (!st || got < ask) {
         // The bytes held from before stay.
         m_result = TUNE_PORT_READ_ERROR;
@@ -450,8 +448,7 @@ void CCompassIo::receive(std::size_t waiting)
             portLost();
         return;
     }
-    m_fill += got;
-    takeFrames();
+    m_rx.added(got, *this);
 }
 
 void CCompassIo::portLost()
@@ -461,51 +458,19 @@ void CCompassIo::portLost()
     m_threadState = THREAD_QUITTING;
 }
 
-// Removes `count` bytes from the front of the receive buffer; as orphans
-// they are logged once and counted.
-void CCompassIo::dropFront(std::size_t count, bool orphans)
+// Orphans are logged once and counted.
+void CCompassIo::onOrphans(std::string_view text)
 {
-    if (count == 0)
-        return;
-    if (orphans) {
-        m_log.write(LOG_IGNORE, std::string_view(m_rx, count));
-        m_orphanChars.fetch_add(static_cast<std::uint16_t>(count));
-    }
-    std::memmove(m_rx, m_rx + count, m_fill - count);
-    m_fill -= count;
-    m_scanFrom = m_scanFrom > count ? m_scanFrom - count : 0;
+    m_log.write(LOG_IGNORE, text);
+    m_orphanChars.fetch_add(static_cast<std::uint16_t>(text.size()));
 }
 
-void CCompassIo::takeFrames()
+void CCompassIo::onBadChecksum() { m_badChecksums.fetch_add(1); }
+
+void CCompassIo::onFrame(FrameType type, std::string_view frame, std::size_t star)
 {
-    for (;;) {
-        CutStep step = cutFrame(std::string_view(m_rx, m_fill), m_scanFrom);
-        if (step.startFound && step.start > 0) {
-            const std::size_t orphans = step.start;
-            dropFront(orphans, true);
-            step.star -= std::min(step.star, orphans);
-            step.start = 0;
-        }
-        switch (step.kind) {
-        case CutStep::Kind::NeedMore:
-            // A full buffer with nothing complete in it would never move again.
-            if (m_fill == kReceiveBufferSize)
-                dropFront(m_fill, true);
-            return;
-        case CutStep::Kind::Rejected:
-            if (step.badChecksum)
-                m_badChecksums.fetch_add(1);
-            m_scanFrom = step.star;
-            continue;
-        case CutStep::Kind::Frame:
-            m_framesTaken.fetch_add(1);
-            handleFrame(step.type, std::string_view(m_rx, step.length),
-                        step.type == FrameType::Heading ? step.length : step.star);
-            dropFront(step.length, false);
-            m_scanFrom = 0;
-            continue;
-        }
-    }
+    m_framesTaken.fetch_add(1);
+    handleFrame(type, frame, star);
 }
 
 void CCompassIo::handleFrame(FrameType type, std::string_view frame, std::size_t star)

@@ -93,9 +93,9 @@ struct StreamCounters {
     std::uint16_t droppedHeadings = 0;
 };
 
-class CCompassIo {
+class CCompassIo : private IFrameSink {
 public:
-    static constexpr std::size_t kReceiveBufferSize = 2048;
+    static constexpr std::size_t kReceiveBufferSize = FrameSplitter::kCapacity;
     // Sentences of one type the host may fall behind before the oldest go.
     static constexpr std::size_t kEventRingSize = 64;
 
@@ -185,8 +185,10 @@ private:
     void processRequest(int code, int arg);
     void serviceLine(bool readable, bool hangUp);
     void receive(std::size_t waiting);
-    void takeFrames();
-    void dropFront(std::size_t count, bool orphans);
+    // IFrameSink: what the receive buffer gives up.
+    void onOrphans(std::string_view text) override;
+    void onBadChecksum() override;
+    void onFrame(FrameType type, std::string_view frame, std::size_t star) override;
     void handleFrame(FrameType type, std::string_view frame, std::size_t star);
     void handleReply(int state, std::string_view frame, std::size_t star);
     void handleSentence(std::string_view frame, std::size_t star);
@@ -211,9 +213,7 @@ private:
     // Owned by the I/O thread once it runs (by the host's thread before and after).
     platform::SerialPort m_port;
     CommLog m_log;
-    char m_rx[kReceiveBufferSize];
-    std::size_t m_fill = 0;
-    std::size_t m_scanFrom = 0;  // where scanning resumes after a rejected frame
+    FrameSplitter m_rx;
     char m_tx[100];
     int m_activeArg = 0;          // argument of the request being answered
     bool m_pendingRequest = false;  // a request event arrived during a reply wait

@@ -1,5 +1,8 @@
 #include "frame_cutter.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "nmea_checksum.h"
 
 namespace tarsel {
@@ -79,6 +82,46 @@ CutStep cutFrame(std::string_view data, std::size_t scanFrom)
         step.badChecksum = !sumOk;
     }
     return step;
+}
+
+void FrameSplitter::added(std::size_t count, IFrameSink& sink)
+{
+    m_fill += std::min(count, room());
+    for (;;) {
+        CutStep step = cutFrame(held(), m_scanFrom);
+        if (step.startFound && step.start > 0) {
+            sink.onOrphans(std::string_view(m_data, step.start));
+            dropFront(step.start);
+            step.star -= std::min(step.star, step.start);
+            step.start = 0;
+        }
+        switch (step.kind) {
+        case CutStep::Kind::NeedMore:
+            if (m_fill == kCapacity) {
+                sink.onOrphans(held());
+                dropFront(m_fill);
+            }
+            return;
+        case CutStep::Kind::Rejected:
+            if (step.badChecksum)
+                sink.onBadChecksum();
+            m_scanFrom = step.star;
+            continue;
+        case CutStep::Kind::Frame:
+            sink.onFrame(step.type, std::string_view(m_data, step.length),
+                       step.type == FrameType::Heading ? step.length : step.star);
+            dropFront(step.length);
+            m_scanFrom = 0;
+            continue;
+        }
+    }
+}
+
+void FrameSplitter::dropFront(std::size_t count)
+{
+    std::memmove(m_data, m_data + count, m_fill - count);
+    m_fill -= count;
+    m_scanFrom = m_scanFrom > count ? m_scanFrom - count : 0;
 }
 
 int headingFrameValue(std::string_view frame)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -20,39 +21,48 @@ using tarsel::test::starOf;
 
 namespace {
 
-// Applies the cutter's contract the way the I/O thread does and lists what
-// came out: "orphan:<text>", "frame:<text>", "bad" per checksum mismatch.
-struct CutAll {
+// Drives the I/O thread's own receive buffer and lists what came out:
+// "orphan:<text>", "frame:<text>", "bad" per checksum mismatch.
+struct CutAll : IFrameSink {
     std::vector<std::string> items;
     std::string rest;
+
+    void onOrphans(std::string_view text) override { items.push_back("orphan:" + std::string(text)); }
+    void onBadChecksum() override { items.push_back("bad"); }
+    void onFrame(FrameType type, std::string_view frame, std::size_t star) override
+    {
+        // The '*' of a sentence or reply, the length of a heading frame.
+        EXPECT_EQ(star, type == FrameType::Heading ? frame.size() : frame.find('*')) << frame;
+        items.push_back("frame:" + std::string(frame));
+    }
 };
 
-CutAll cutAll(std::string data)
+// `chunk` bytes at a time, as reads of the port deliver them.
+CutAll cutAll(const std::string& data, std::size_t chunk = std::string::npos)
 {
     CutAll out;
-    std::size_t scan = 0;
-    for (;;) {
-        CutStep s = cutFrame(data, scan);
-        if (s.startFound && s.start > 0) {
-            out.items.push_back("orphan:" + data.substr(0, s.start));
-            data.erase(0, s.start);
-            s.star -= s.start;
-            scan = scan > s.start ? scan - s.start : 0;
-        }
-        if (s.kind == CutStep::Kind::NeedMore) {
-            out.rest = data;
-            return out;
-        }
-        if (s.kind == CutStep::Kind::Rejected) {
-            if (s.badChecksum)
-                out.items.push_back("bad");
-            scan = s.star;
-            continue;
-        }
-        out.items.push_back("frame:" + data.substr(0, s.length));
-        data.erase(0, s.length);
-        scan = 0;
+    FrameSplitter splitter;
+    for (std::size_t at = 0; at < data.size();) {
+        const std::size_t n = std::min({chunk, data.size() - at, splitter.room()});
+        data.copy(splitter.space(), n, at);
+        at += n;
+        splitter.added(n, out);
     }
+    out.rest = splitter.held();
+    return out;
+}
+
+// Runs of orphans as one: how they are cut depends on how the bytes came.
+std::vector<std::string> mergeOrphans(const std::vector<std::string>& items)
+{
+    std::vector<std::string> merged;
+    for (const std::string& item : items) {
+        if (item.rfind("orphan:", 0) == 0 && !merged.empty() && merged.back().rfind("orphan:", 0) == 0)
+            merged.back() += item.substr(7);
+        else
+            merged.push_back(item);
+    }
+    return merged;
 }
 
 std::string show(const std::vector<std::string>& v)
@@ -107,7 +117,22 @@ TEST(FrameCutter, Table)
         const CutAll got = cutAll(c.input);
         EXPECT_EQ(show(got.items), show(c.items)) << c.name;
         EXPECT_EQ(got.rest, c.rest) << c.name;
+        // Byte by byte: the same frames, checksum faults, orphans and rest.
+        const CutAll slow = cutAll(c.input, 1);
+        EXPECT_EQ(show(mergeOrphans(slow.items)), show(mergeOrphans(c.items))) << c.name << " (byte by byte)";
+        EXPECT_EQ(slow.rest, c.rest) << c.name << " (byte by byte)";
     }
+}
+
+TEST(FrameCutter, AFullBufferWithNothingCompleteGoesAsOrphans)
+{
+    const std::string hdt = framed("$HCHDT,123.4,T");
+    // A sentence start that never ends fills the buffer: all of it goes,
+    // and the next sentence is taken again.
+    const std::string endless = "$HCHDT," + std::string(FrameSplitter::kCapacity - 7, '9');
+    const CutAll got = cutAll(endless + hdt);
+    EXPECT_EQ(show(got.items), show({"orphan:" + endless, "frame:" + hdt}));
+    EXPECT_EQ(got.rest, "");
 }
 
 TEST(FrameCutter, NeverReadsPastTheData)

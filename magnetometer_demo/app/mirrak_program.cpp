@@ -5,8 +5,13 @@
 #include <QMenu>
 
 #include "instruments/heading_indicator.h"
+#include "demo_ui/demo_help.h"
+#include "suite_help/help.h"
+#include "suite_help/topics.h"
 
 namespace mirrak {
+
+namespace help_topic = suite_help::topic::mirrak;
 
 using demo_ui::ViewWindow;
 
@@ -24,7 +29,9 @@ MirrakProgram::MirrakProgram(demo_views::Dialogs& dialogs, QObject* parent)
     m_waiter.target = &m_sessionWaiter;
     m_session.setLink(&m_link);
     m_presentAbout = [](demo_ui::AboutBox& box) { box.exec(); };
-    m_startup = std::make_unique<demo_ui::StartupWindow>(m_session, demo_ui::StartupSetup{q(kStartupCaption), "9600"});
+    m_help = demo_ui::MakeDemoHelp("MirrakDemo", help_topic::kContents, dialogs);
+    m_startup = std::make_unique<demo_ui::StartupWindow>(
+        m_session, demo_ui::StartupSetup{q(kStartupCaption), "9600", help_topic::kSettings});
     connect(m_startup.get(), &demo_ui::StartupWindow::continueClicked, this, &MirrakProgram::connectToMagnetometer);
     buildViews();
 }
@@ -45,6 +52,14 @@ void MirrakProgram::buildViews()
     m_graph->selectMode(kMilligaussOption);
     m_text = std::make_unique<demo_ui::TextView>(
         m_session, demo_ui::TextSetup{q(kTextCaption), {}, "View Compass", "View Graph"});
+
+    suite_help::setContextId(m_compass.get(), help_topic::kCompass);
+    suite_help::setContextId(m_graph.get(), help_topic::kGraph);
+    suite_help::setContextId(m_text.get(), help_topic::kText);
+    for (demo_ui::ViewWindow* view : {static_cast<demo_ui::ViewWindow*>(m_compass.get()),
+                                      static_cast<demo_ui::ViewWindow*>(m_graph.get()),
+                                      static_cast<demo_ui::ViewWindow*>(m_text.get())})
+        demo_ui::AddHelpMenu(*view);
 
     // The compass view's units, beside the axes and the field check.
     auto* units = new QMenu(tr("&Units"), m_compass.get());
@@ -260,7 +275,7 @@ void MirrakProgram::about(ViewWindow& from, bool running)
 {
     const auto shown = demo_ui::RunAbout(
         from, running, [&] { return m_link.readFirmwareVersion(from); },
-        {q(kAboutFrame), q(kDemoVersion), QString()}, m_presentAbout);
+        {q(kAboutFrame), q(kDemoVersion), QString(), help_topic::kAbout}, m_presentAbout);
     if (shown)
         m_lastAbout = *shown;
 }

@@ -18,6 +18,10 @@
 #include "mirrak/mirrak_link.h"
 #include "mirrak/mirrak_views.h"
 
+namespace suite_help {
+class Help;
+}
+
 class QAction;
 
 namespace mirrak {
@@ -36,6 +40,7 @@ public:
     MirrakLink& link() { return m_link; }
     void setWaiter(demo_link::Waiter* waiter) { m_waiter.target = waiter ? waiter : &m_sessionWaiter; }
     void setAboutPresenter(std::function<void(demo_ui::AboutBox&)> present) { m_presentAbout = std::move(present); }
+    suite_help::Help* help() const { return m_help.get(); }
 
     void start();
     demo_ui::StartupWindow& startup() { return *m_startup; }
@@ -82,6 +87,7 @@ private:
     std::function<void(demo_ui::AboutBox&)> m_presentAbout;
     QString m_lastAbout;
 
+    std::unique_ptr<suite_help::Help> m_help;
     std::unique_ptr<demo_ui::StartupWindow> m_startup;
     std::unique_ptr<demo_ui::InstrumentView> m_compass;
     std::unique_ptr<demo_ui::GraphView> m_graph;

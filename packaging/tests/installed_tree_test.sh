@@ -37,6 +37,7 @@ prefix=$(cd "$prefix" && pwd -P)
 # The layout.
 for f in bin/Vantor32 bin/tarselctl bin/tarsel-sim bin/nav-module-sim bin/wendry-sim bin/mirrak-sim \
          lib/vantor/libTarsel.so share/vantor/Vantor32.RES share/vantor/Vantor32.INI share/vantor/WMM2025.COF \
+         share/vantor/Vantor32.qch share/vantor/WendryDemo.qch share/vantor/MirrakDemo.qch share/vantor/Orbisk.qch \
          share/applications/vantor32.desktop share/icons/hicolor/scalable/apps/vantor32.svg \
          share/doc/vantor-suite/README.md; do
   [ -e "$prefix/$f" ] || fail "$f is not installed"

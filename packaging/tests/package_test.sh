@@ -34,7 +34,7 @@ has() { grep -qx -- "$1" <<<"$contents"; }
 depends=$(field Depends)
 echo "Depends: $depends"
 names=$(tr ',|' '\n\n' <<<"$depends" | awk '{ print $1 }')
-for dep in libc6 libstdc++6 libqt6core6 libqt6widgets6; do
+for dep in libc6 libstdc++6 libqt6core6 libqt6widgets6 libqt6help6 libqt6sql6-sqlite; do
   grep -qxF -- "$dep" <<<"$names" || fail "no dependency on $dep (shlibdeps)"
 done
 for script in postinst postrm; do
@@ -52,6 +52,10 @@ done
 for p in WendryDemo MirrakDemo Orbisk; do
   entry=/usr/share/applications/$(echo "$p" | tr 'A-Z' 'a-z').desktop
   if has "/usr/bin/$p"; then has "$entry" || fail "$p has no menu entry"; fi
+done
+# Each program's help beside its other shipped files.
+for p in Vantor32 "${programs[@]}"; do
+  case "$p" in Vantor32|WendryDemo|MirrakDemo|Orbisk) has "/usr/share/vantor/$p.qch" || fail "$p.qch is not in the package" ;; esac
 done
 extra=$(grep -E '^/usr/(bin|lib)/' <<<"$contents" | grep -E '_tests?$|bench|gallery|\.a$')
 [ -z "$extra" ] || fail "tests, benchmarks or static libraries in the package: $(tr '\n' ' ' <<<"$extra")"

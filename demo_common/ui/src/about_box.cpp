@@ -11,12 +11,14 @@
 
 #include "demo_ui/view_window.h"
 #include "demo_views/layout_rule.h"
+#include "suite_help/help.h"
 
 namespace demo_ui {
 
 AboutBox::AboutBox(const AboutSetup& setup, QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(tr("About"));
+    suite_help::setContextId(this, setup.helpTopic);
     auto* frame = new QGroupBox(setup.frameCaption, this);
     auto* firmware = new QLineEdit(setup.firmwareText, frame);
     firmware->setObjectName("Text1");

@@ -12,6 +12,7 @@
 
 #include "demo_ui/demo_session.h"
 #include "demo_views/layout_rule.h"
+#include "suite_help/help.h"
 
 namespace demo_ui {
 
@@ -43,16 +44,23 @@ StartupWindow::StartupWindow(DemoSession& session, const StartupSetup& setup, QW
     m_baud->setCurrentText(setup.initialBaud);
     m_continue = new QPushButton(tr("Continue"), this);
     m_continue->setDefault(true);
+    m_help = new QPushButton(tr("Help"), this);
+    m_help->setAutoDefault(false);
+    suite_help::setContextId(this, setup.helpTopic);
 
     auto* lists = new QHBoxLayout;
     lists->addWidget(frame(tr("COM Port"), m_port, this));
     lists->addWidget(frame(tr("Baud Rate"), m_baud, this));
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(lists);
-    layout->addWidget(m_continue);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_continue, 1);
+    buttons->addWidget(m_help);
+    layout->addLayout(buttons);
     setFixedSize(sizeHint().expandedTo(QSize(320, 0)));
 
     connect(m_continue, &QPushButton::clicked, this, &StartupWindow::continueClicked);
+    connect(m_help, &QPushButton::clicked, this, [this] { suite_help::showContextHelp(this); });
 }
 
 void StartupWindow::showCentred()

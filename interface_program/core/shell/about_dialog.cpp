@@ -15,6 +15,8 @@
 #include "core/shell/icons.h"
 #include "core/shell/program.h"
 #include "core/shell/version_info.h"
+#include "suite_help/help.h"
+#include "suite_help/topics.h"
 
 namespace vantor {
 
@@ -23,6 +25,7 @@ AboutDialog::AboutDialog(Program& program, QWidget* parent)
 {
     m_program.state().windows.add(kWinAbout);
     setWindowTitle(program.qtext(TextId::About));
+    suite_help::setContextId(this, suite_help::topic::vantor32::kAbout);
     setWindowIcon(IconSet::programIcon());
     setModal(true);
 

@@ -14,13 +14,17 @@
 #include "core/shell/main_window.h"
 #include "core/shell/program.h"
 #include "core/texts/messages.h"
+#include "suite_help/help.h"
 
 namespace vantor {
 
 ChildWindow::ChildWindow(ChildFrame& frame, ChildKind kind) : m_frame(frame), m_spec(childSpec(kind))
 {
     setWindowIcon(IconSet::programIcon());
+    suite_help::setContextId(this, m_spec.helpTopic);
 }
+
+void ChildWindow::showHelp() { suite_help::showContextHelp(this); }
 
 ChildWindow::~ChildWindow()
 {

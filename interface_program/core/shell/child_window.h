@@ -50,6 +50,9 @@ public:
     void restoreDefaultPlacement();
     // The default size in pixels.
     QSize defaultSize() const;
+    // What the window's Help button does: its help topic (that of the tab
+    // shown, on a window whose tab pages carry their own). F1 does the same.
+    void showHelp();
 
     // The main window's command states changed (RefreshCommandStates).
     virtual void commandStatesChanged(const CommandStates&) {}

@@ -7,6 +7,7 @@
 
 #include "core/config/open_windows.h"
 #include "core/texts/text_ids.h"
+#include "suite_help/topics.h"
 
 namespace vantor {
 
@@ -28,18 +29,20 @@ struct ChildSpec {
     TextId captionText;
     int widthTwips;    // default size
     int heightTwips;
+    int helpTopic;     // what F1 and the window's Help button open
 };
 
+namespace help_topic = suite_help::topic::vantor32;
 inline constexpr std::array<ChildSpec, 9> kChildSpecs{{
-    {ChildKind::LiveDisplay, kWinLiveDisplay, TextId::LiveDisplayCaption, 7200, 5424},
-    {ChildKind::NmeaMonitor, kWinNmeaMonitor, TextId::MonitorCaption, 8376, 5904},
-    {ChildKind::CaptureOptions, kWinCaptureOptions, TextId::CaptureOptionsCaption, 8040, 5424},
-    {ChildKind::CommLog, kWinCommLog, TextId::CommLogCaption, 7044, 4344},
-    {ChildKind::TuneLog, kWinTuneLog, TextId::TuneLogCaption, 8928, 4092},
-    {ChildKind::Tune, kWinTune, TextId::TuneCaption, 7200, 5892},
-    {ChildKind::Calibration, kWinCalibration, TextId::CalibrationCaption, 8640, 6240},
-    {ChildKind::ZReference, kWinZReference, TextId::ZReferenceCaption, 8616, 4800},
-    {ChildKind::Extended, kWinExtended, TextId::ExtendedCaption, 6564, 4080},
+    {ChildKind::LiveDisplay, kWinLiveDisplay, TextId::LiveDisplayCaption, 7200, 5424, help_topic::kLiveDisplay},
+    {ChildKind::NmeaMonitor, kWinNmeaMonitor, TextId::MonitorCaption, 8376, 5904, help_topic::kNmeaMonitor},
+    {ChildKind::CaptureOptions, kWinCaptureOptions, TextId::CaptureOptionsCaption, 8040, 5424, help_topic::kCaptureOptions},
+    {ChildKind::CommLog, kWinCommLog, TextId::CommLogCaption, 7044, 4344, help_topic::kCommLog},
+    {ChildKind::TuneLog, kWinTuneLog, TextId::TuneLogCaption, 8928, 4092, help_topic::kTuneLog},
+    {ChildKind::Tune, kWinTune, TextId::TuneCaption, 7200, 5892, help_topic::kTune},
+    {ChildKind::Calibration, kWinCalibration, TextId::CalibrationCaption, 8640, 6240, help_topic::kCalibration},
+    {ChildKind::ZReference, kWinZReference, TextId::ZReferenceCaption, 8616, 4800, help_topic::kZReference},
+    {ChildKind::Extended, kWinExtended, TextId::ExtendedCaption, 6564, 4080, help_topic::kExtended},
 }};
 
 const ChildSpec& childSpec(ChildKind kind);

@@ -16,6 +16,8 @@
 #include "core/config/open_windows.h"
 #include "core/shell/icons.h"
 #include "core/texts/messages.h"
+#include "suite_help/help.h"
+#include "suite_help/topics.h"
 
 namespace vantor {
 
@@ -50,6 +52,7 @@ IntroDialog::IntroDialog(Messages& messages, OpenWindows& windows, const Connect
 {
     m_windows.add(kWinIntro);
     setWindowTitle(qtext(messages, TextId::IntroCaption));
+    suite_help::setContextId(this, suite_help::topic::vantor32::kCommunicationDetails);
     setWindowIcon(IconSet::programIcon());
     setModal(true);
 

@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,7 +11,6 @@
 #include <QPainter>
 #include <QScreen>
 #include <QToolBar>
-#include <QUrl>
 
 #include <filesystem>
 
@@ -23,6 +21,8 @@
 #include "core/shell/icons.h"
 #include "core/shell/notice_window.h"
 #include "core/shell/program.h"
+#include "suite_help/help.h"
+#include "suite_help/topics.h"
 
 namespace vantor {
 
@@ -76,6 +76,7 @@ void StatusBands::paintEvent(QPaintEvent* event)
 MainWindow::MainWindow(Program& program) : m_program(program), m_area(new QMdiArea(this))
 {
     setObjectName("mdiMain");
+    suite_help::setContextId(this, suite_help::topic::vantor32::kMainWindow);
     m_area->setBackground(QColor(128, 128, 128));
     m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -247,7 +248,7 @@ void MainWindow::run(Command command)
     case Command::ArrangeIcons: arrangeIcons(); break;
     case Command::HelpContents:
     case Command::HelpSearch:
-    case Command::HelpHowTo: openHelp(); break;
+    case Command::HelpHowTo: openHelp(command); break;
     case Command::About: showAbout(); break;
     }
 }
@@ -446,13 +447,26 @@ void MainWindow::showAbout()
 
 void MainWindow::openHelp()
 {
-    const std::filesystem::path file = m_program.helpFile();
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(file, ec) &&
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file.string()))))
+    QMdiSubWindow* sub = m_area->activeSubWindow();
+    if (sub && sub->widget() && m_program.help() && m_program.help()->installed()) {
+        suite_help::showContextHelp(sub->widget());
         return;
-    m_program.messages().ask(m_program.text(TextId::HelpNotInstalled) + "\n" + file.string(), MessageIcon::Information,
-                             MessageButtons::Ok);
+    }
+    openHelp(Command::HelpContents);
+}
+
+void MainWindow::openHelp(Command command)
+{
+    // A help that is not installed says so through the program's messages.
+    suite_help::Help* help = m_program.help();
+    if (!help)
+        return;
+    if (command == Command::HelpSearch)
+        help->showIndex();
+    else if (command == Command::HelpHowTo)
+        help->showHowToUse();
+    else
+        help->showContents();
 }
 
 void MainWindow::rebuildWindowMenu()

@@ -103,7 +103,8 @@ public:
     void tileHorizontally();
     void arrangeIcons();
     void showAbout();
-    // The help file in its secondary window, or a note that it is not installed.
+    // The topic of the active child window (the contents when none is
+    // active), or a note that the help file is not installed.
     void openHelp();
 
 protected:
@@ -117,6 +118,7 @@ private:
     QAction* addToolButton(Command command, const QString& key, TextId caption, TextId tooltip, const QString& image);
     void setToolImage(Command command, const QString& image);
     void run(Command command);
+    void openHelp(Command command);
     void rebuildWindowMenu();
     void restorePlacement();
     void savePlacement();

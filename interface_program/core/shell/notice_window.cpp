@@ -9,6 +9,8 @@
 #include "core/shell/child_windows.h"
 #include "core/shell/icons.h"
 #include "core/shell/program.h"
+#include "suite_help/help.h"
+#include "suite_help/topics.h"
 
 namespace vantor {
 
@@ -21,6 +23,7 @@ NoticeWindow::NoticeWindow(Program& program)
     : m_program(program), m_text(new QPlainTextEdit(this)), m_close(new QPushButton(program.qtext(TextId::CloseButton), this))
 {
     setWindowTitle(program.qtext(TextId::ProgramName));
+    suite_help::setContextId(this, suite_help::topic::vantor32::kNotice);
     setWindowIcon(IconSet::programIcon());
     m_text->setReadOnly(true);
     m_text->setFrameShape(QFrame::NoFrame);

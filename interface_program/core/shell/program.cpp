@@ -22,6 +22,9 @@
 #include "core/shell/qt_message_service.h"
 #include "core/shell/splash_window.h"
 #include "core/shell/version_info.h"
+#include "suite_help/help.h"
+#include "suite_help/help_viewer.h"
+#include "suite_help/topics.h"
 
 namespace vantor {
 
@@ -59,6 +62,7 @@ Program::Program(ProgramOptions options) : m_options(std::move(options))
 Program::~Program()
 {
     // Windows first: their unloading still uses the services below.
+    m_help.reset();
     delete m_main.data();
     delete m_splash.data();
     m_link.reset();
@@ -214,7 +218,14 @@ bool Program::fatal(const std::string& message)
 void Program::readConfiguration()
 {
     m_settings = readStartupSettings(*m_config, m_state.altNameMode);
-    m_helpFile = m_options.programDir / (m_state.altNameMode ? std::string("Vantor32.hlp") : m_options.baseName + ".hlp");
+    // The help file ships beside the numbered texts, named after the program.
+    m_helpFile = m_options.programDir / (m_state.altNameMode ? std::string("Vantor32.qch") : m_options.baseName + ".qch");
+    m_help = std::make_unique<suite_help::Help>(suite_help::HelpSetup{
+        QString::fromStdString(m_helpFile.string()), qtext(TextId::ProgramName) + " Help",
+        suite_help::topic::vantor32::kContents, QString::fromStdString((m_options.dataDir / "HelpIndex").string())});
+    m_help->setNotInstalledHandler([this](const QString& file) {
+        m_messages->ask(text(TextId::HelpNotInstalled) + "\n" + file.toStdString(), MessageIcon::Information, MessageButtons::Ok);
+    });
     m_units.assign(static_cast<std::size_t>(m_settings.unitCount), UnitSlot{});
 }
 
@@ -407,6 +418,9 @@ void Program::shutdown()
             w->closeForGood();
     if (m_link)
         m_link->takeDown();
+    // The help goes with the program.
+    if (m_help && m_help->viewer())
+        m_help->viewer()->close();
     while (m_busy > 0)
         popBusyCursor();
     if (m_hidden)

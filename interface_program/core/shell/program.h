@@ -42,6 +42,9 @@ class Clock;
 namespace tarsel {
 class IDispatcher;
 }
+namespace suite_help {
+class Help;
+}
 
 namespace vantor {
 
@@ -109,6 +112,8 @@ public:
     HiddenWindow& hidden() { return *m_hidden; }
     const ProgramOptions& options() const { return m_options; }
     std::filesystem::path helpFile() const { return m_helpFile; }
+    // The help: its viewer, context help and F1; set once start() has read the configuration.
+    suite_help::Help* help() const { return m_help.get(); }
     bool hiColor() const { return m_hiColor; }
     std::string versionText() const;  // "2.05"
 
@@ -172,6 +177,7 @@ private:
     std::unique_ptr<ConnectionService> m_connection;
     std::unique_ptr<ChildWindows> m_children;
     std::filesystem::path m_helpFile;
+    std::unique_ptr<suite_help::Help> m_help;
     bool m_hiColor = true;
     int m_busy = 0;
     int m_exitCode = 0;

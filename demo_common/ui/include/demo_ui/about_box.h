@@ -18,6 +18,7 @@ struct AboutSetup {
     QString frameCaption;   // "Kessom's Wendry Compass Demo"
     QString demoVersion;    // "Demo version 3.0"
     QString firmwareText;   // "Firmware Version 2.13"
+    int helpTopic = 0;      // what F1 opens
 };
 
 class AboutBox : public QDialog {

@@ -18,6 +18,7 @@ class DemoSession;
 struct StartupSetup {
     QString caption;         // "Compass Settings"
     QString initialBaud;     // "19200"
+    int helpTopic = 0;       // what F1 and Help open
 };
 
 class StartupWindow : public QWidget, public demo_link::LinkUi {
@@ -34,6 +35,7 @@ public:
     QComboBox* portList() const { return m_port; }
     QComboBox* baudList() const { return m_baud; }
     QPushButton* continueButton() const { return m_continue; }
+    QPushButton* helpButton() const { return m_help; }
 
     // demo_link::LinkUi
     void processPendingEvents() override;
@@ -56,6 +58,7 @@ private:
     QComboBox* m_port;
     QComboBox* m_baud;
     QPushButton* m_continue;
+    QPushButton* m_help;
 };
 
 }  // namespace demo_ui

@@ -568,7 +568,7 @@ void ProgramTest::alternativeNameHidesConnect()
     MainWindow* w = p.mainWindow();
     QVERIFY(!w->menuAction(Command::Connect)->isVisible());
     QVERIFY(!w->toolAction(Command::Connect)->isVisible());
-    QCOMPARE(p.helpFile(), f.programDir / "Vantor32.hlp");
+    QCOMPARE(p.helpFile(), f.programDir / "Vantor32.qch");
 }
 
 void ProgramTest::shutdownClosesEverything()

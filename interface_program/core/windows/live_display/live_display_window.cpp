@@ -164,7 +164,7 @@ void LiveDisplayWindow::buildControls()
 void LiveDisplayWindow::wire()
 {
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
-    connect(m_help, &QPushButton::clicked, this, [this] { frame().openHelp(); });
+    connect(m_help, &QPushButton::clicked, this, [this] { showHelp(); });
     connect(&m_dataTimer, &QTimer::timeout, this, &LiveDisplayWindow::checkForData);
 }
 
