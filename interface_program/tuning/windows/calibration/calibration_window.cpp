@@ -278,7 +278,7 @@ void CalibrationWindow::wire()
     connect(m_apply, &QPushButton::clicked, this, [this] { m_workflow.applyNew(); });
     connect(m_cancelResults, &QPushButton::clicked, this, [this] { m_workflow.cancelResults(); });
     connect(m_saveReadings, &QPushButton::clicked, this, [this] { saveReadings(); });
-    connect(m_help, &QPushButton::clicked, this, [this] { frame().openHelp(); });
+    connect(m_help, &QPushButton::clicked, this, [this] { showHelp(); });
     connect(m_close, &QPushButton::clicked, this, [this] { close(); });
 }
 

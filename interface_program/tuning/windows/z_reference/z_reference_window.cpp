@@ -161,7 +161,7 @@ void ZReferenceWindow::wire()
     connect(m_readData, &QPushButton::clicked, this, [this] { m_capture.readDataClicked(); });
     connect(m_apply, &QPushButton::clicked, this, [this] { m_capture.applyNew(); });
     connect(m_clear, &QPushButton::clicked, this, [this] { m_capture.clearClicked(); });
-    connect(m_help, &QPushButton::clicked, this, [this] { frame().openHelp(); });
+    connect(m_help, &QPushButton::clicked, this, [this] { showHelp(); });
     connect(m_close, &QPushButton::clicked, this, [this] { close(); });
     connect(m_update, &QCheckBox::toggled, this, [this](bool on) {
         if (!m_state.updatingControls)
