@@ -17,20 +17,35 @@
 // (ellipse_fit.cpp) or a sphere (cal_results.cpp); the results go to the host
 // as CalibResults and to the matrix file.
 //
-// The state machine. Every state is an eCalibrateState the host sees:
-//   continuous   CAL_COLLECT_START → CAL_COLLECT_FASTER / _OK / _SLOWER →
-//                CAL_CALCULATE → CAL_RESULTS_READY; the *_RESET states
-//                (direction, pace, field jump, gap, full array) start the
-//                turn again
-//   sample modes CAL_SAMPLE_IGNORE (waiting for a trigger) → CAL_SAMPLE_COLLECT
-//                (averaging CalSampleNum readings) → back, one point more;
-//                the automatic mode samples whenever the turning stops
-//                (CAL_SAMPLE_ROTATE → CAL_SAMPLE_STOP → CAL_SAMPLE_COLLECT)
-//   3D           CAL_COLLECT_OK while distinct vectors come → CAL_CALCULATE
-//   vertical     CAL_CALCULATE throughout, streaming levelled components
-//   offline      CAL_SAMPLE_IGNORE, then the file is processed at once
-// The collector (I/O thread) and the progress step (host's thread) are the
-// only places the state moves; commands wait for the next progress step.
+// The state machine. Every state (State in cal_engine.h) is an
+// eCalibrateState the host sees in CalibProgress; moveTo() is the only
+// place it changes.
+//   set-up       SetupError → Continue (the compass switched to the
+//                calibration, or no compass needed) → the mode's start state;
+//                Restore (the compass was being changed) → its settings put
+//                back → SetupError, and the engine goes
+//   continuous   CollectStart (the first tilt-averaging readings) → judged
+//                every 8 readings: CollectFaster / CollectOk / CollectSlower;
+//                a full turn → Calculate. The resets start the turn again
+//                at the next reading: CollectDirectionReset (turning the
+//                wrong way early), CollectSlowReset / CollectFastReset (the
+//                pace off too often), CollectMagReset (the field jumped),
+//                CollectTimeReset (a gap in the readings),
+//                CollectOverflowReset (the record array full)
+//   sample modes SampleIgnore waits for a trigger → SampleCollect (averaging
+//                CalSampleNum readings) → the point taken → SampleIgnore; the
+//                automatic and watched modes go to SampleRotate instead, the
+//                automatic one samples whenever the turning stops
+//                (SampleRotate → SampleStop → SampleCollect) and turning back
+//                is SampleDirectionReset; a gap or a full array drops the
+//                sample being taken
+//   3D           CollectOk while distinct vectors come → Calculate; a gap or
+//                a full array starts the collection again
+//   vertical     Calculate throughout, streaming levelled components
+//   offline      SampleIgnore, then the file is processed at once
+// Calculate or a finish command ends the run: ResultsReady, in the progress
+// step. The collector (I/O thread) and the progress step (host's thread)
+// move the state after the set-up; commands wait for the next progress step.
 
 #include "cal_engine.h"
 
@@ -73,21 +88,23 @@ std::int16_t clamp16(std::int64_t v) { return static_cast<std::int16_t>(std::cla
 
 bool isSampleMode(int mode) { return mode == CAL_MODE_SAMPLE_AUTO || mode == CAL_MODE_SAMPLE_MANUAL || mode == CAL_MODE_SAMPLE_WATCHED; }
 
-int startStateFor(int mode)
+}  // namespace
+
+CCalEngine::State CCalEngine::startStateFor(int mode)
 {
     switch (mode) {
-    case CAL_MODE_CONTINUOUS: return CAL_COLLECT_START;
-    case CAL_MODE_SAMPLE_AUTO: return CAL_SAMPLE_STOP;
+    case CAL_MODE_CONTINUOUS: return State::CollectStart;
+    case CAL_MODE_SAMPLE_AUTO: return State::SampleStop;
     case CAL_MODE_SAMPLE_MANUAL:
     case CAL_MODE_OFFLINE:
-    case CAL_MODE_SAMPLE_WATCHED: return CAL_SAMPLE_IGNORE;
-    case CAL_MODE_VREF: return CAL_CALCULATE;
-    case CAL_MODE_3D_MOVING: return CAL_COLLECT_OK;
-    default: return CAL_SETUP_ERR;
+    case CAL_MODE_SAMPLE_WATCHED: return State::SampleIgnore;
+    case CAL_MODE_VREF: return State::Calculate;
+    case CAL_MODE_3D_MOVING: return State::CollectOk;
+    default: return State::SetupError;
     }
 }
 
-}  // namespace
+void CCalEngine::moveTo(State next) { m_state = next; }
 
 CCalEngine::CCalEngine(int mode, CalEngineContext context)
     : m_mode(mode), m_ctx(std::move(context)), m_clock(m_ctx.clock ? *m_ctx.clock : platform::Clock::system()),
@@ -104,7 +121,7 @@ CCalEngine::CCalEngine(int mode, CalEngineContext context)
 
     CCompassIo* io = m_ctx.io;
     if (mode == CAL_MODE_OFFLINE) {
-        m_state = CAL_CONTINUE;
+        moveTo(State::Continue);
         m_setup = {};
         if (io) {
             m_setup.vReference = io->params().current(ID_iMagVreference);
@@ -112,7 +129,7 @@ CCalEngine::CCalEngine(int mode, CalEngineContext context)
         }
     } else if (io) {
         calibrationSetup(*io, calibrationRateIndex(m_settings.rotateTime), m_save);
-        m_state = m_save.state;
+        moveTo(static_cast<State>(m_save.state));
         m_setup.magXoffset = m_save.magXoffset;
         m_setup.magYoffset = m_save.magYoffset;
         m_setup.magZoffset = m_save.magZoffset;
@@ -120,11 +137,11 @@ CCalEngine::CCalEngine(int mode, CalEngineContext context)
         m_setup.vReference = io->params().current(ID_iMagVreference);
         m_setup.serialNumber = static_cast<std::uint16_t>(io->params().current(ID_wUnitSerialNum));
     } else {
-        m_state = CAL_CONTINUE;
+        moveTo(State::Continue);
         m_setup = m_ctx.detachedSetup;
     }
 
-    if (m_state == CAL_CONTINUE) {
+    if (m_state == State::Continue) {
         m_gapLimitMs = kReadingGapLimitMs;
         // The results file belongs to offline processing; opening it (and so
         // emptying it) in any other mode would only lose its last results.
@@ -132,7 +149,7 @@ CCalEngine::CCalEngine(int mode, CalEngineContext context)
             m_resultsFile = openResultFile(m_settings.resultsFile, "w", "results file");
         if (!m_settings.matrixFile.empty())
             m_matrixFile = openResultFile(m_settings.matrixFile, "a", "matrix file");
-        m_state = startStateFor(mode);
+        moveTo(startStateFor(mode));
         if (mode == CAL_MODE_SAMPLE_AUTO || mode == CAL_MODE_SAMPLE_MANUAL || mode == CAL_MODE_3D_MOVING || mode == CAL_MODE_SAMPLE_WATCHED)
             m_settings.tiltAvgNum = 0;
         m_count = m_pointCount = 0;
@@ -147,9 +164,9 @@ CCalEngine::CCalEngine(int mode, CalEngineContext context)
         m_fit = kNeutralFitData;
         if (io && mode != CAL_MODE_OFFLINE)
             io->attachCollector(this);
-    } else if (m_state == CAL_RESTORE) {
+    } else if (m_state == State::Restore) {
         restoreCompassSettings(*io, m_save, m_ctx.restorePrompt);
-        m_state = CAL_SETUP_ERR;
+        moveTo(State::SetupError);
     }
 }
 
@@ -168,13 +185,13 @@ void CCalEngine::shutdown()
 int CCalEngine::state() const
 {
     std::lock_guard lock(m_mutex);
-    return m_state;
+    return static_cast<int>(m_state);
 }
 
 CCalEngine::Snapshot CCalEngine::snapshot() const
 {
     std::lock_guard lock(m_mutex);
-    return {m_state, m_count, m_pointCount, m_rotation, m_magH, m_pending};
+    return {static_cast<int>(m_state), m_count, m_pointCount, m_rotation, m_magH, m_pending};
 }
 
 std::span<const CalPoint> CCalEngine::points() const
@@ -226,18 +243,18 @@ void CCalEngine::collect(const CcdData& ccd)
         m_records[0] = rec;
         return;
     }
-    if (m_state >= CAL_CALCULATE || !isKnownMode(m_mode) || m_mode == CAL_MODE_OFFLINE)
+    if (m_state >= State::Calculate || !isKnownMode(m_mode) || m_mode == CAL_MODE_OFFLINE)
         return;
 
     const CordicResult hm = headingOf(rec);
-    if ((m_mode == CAL_MODE_CONTINUOUS && m_state < CAL_COLLECT_OK) || m_state == CAL_SAMPLE_IGNORE) {
+    if ((m_mode == CAL_MODE_CONTINUOUS && m_state < State::CollectOk) || m_state == State::SampleIgnore) {
         m_count = 0;
     } else if (isSampleMode(m_mode) &&
-               (m_state == CAL_COLLECT_OVERFLOW_RESET || m_state == CAL_COLLECT_TIME_RESET)) {
+               (m_state == State::CollectOverflowReset || m_state == State::CollectTimeReset)) {
         // A gap or a full array spoils the sample being taken: start waiting
         // for the next trigger, as the continuous mode restarts its turn.
         m_count = 0;
-        m_state = m_mode == CAL_MODE_SAMPLE_AUTO ? CAL_SAMPLE_STOP : CAL_SAMPLE_IGNORE;
+        moveTo(m_mode == CAL_MODE_SAMPLE_AUTO ? State::SampleStop : State::SampleIgnore);
     }
     if (m_count < kMaxRecords)
         m_records[static_cast<std::size_t>(m_count++)] = rec;
@@ -264,20 +281,20 @@ void CCalEngine::collectSample(const RawRecord&, const CordicResult& hm, std::in
         if (m_mode == CAL_MODE_CONTINUOUS) {
             m_fastSlow = 0;
             m_rotation = 0;
-            m_state = CAL_COLLECT_START;
+            moveTo(State::CollectStart);
             m_countdown = h;
             return;
         }
-        if (m_state == CAL_SAMPLE_DIRECTION_RESET) {
+        if (m_state == State::SampleDirectionReset) {
             m_rotation = 0;
             return;
         }
     }
 
     if (m_count >= kMaxRecords) {
-        m_state = CAL_COLLECT_OVERFLOW_RESET;
+        moveTo(State::CollectOverflowReset);
     } else if (m_gapLimitMs > 0 && gap > m_gapLimitMs) {
-        m_state = CAL_COLLECT_TIME_RESET;
+        moveTo(State::CollectTimeReset);
     } else if (m_count % 8 == 0) {
         int d = static_cast<std::int16_t>(static_cast<std::uint16_t>(hm.angle - m_lastAngle));
         m_lastAngle = hm.angle;
@@ -289,18 +306,18 @@ void CCalEngine::collectSample(const RawRecord&, const CordicResult& hm, std::in
             m_rotation += d;
         if (m_mode == CAL_MODE_CONTINUOUS) {
             if (d >= kTurnMin8)
-                m_state = d > kTurnMax8 ? CAL_COLLECT_SLOWER : CAL_COLLECT_OK;
+                moveTo(d > kTurnMax8 ? State::CollectSlower : State::CollectOk);
             else if (m_count < kDirectionCheckReadings && d < -kReverseTurn8)
-                m_state = CAL_COLLECT_DIRECTION_RESET;
+                moveTo(State::CollectDirectionReset);
             else
-                m_state = CAL_COLLECT_FASTER;
+                moveTo(State::CollectFaster);
         } else if (m_mode == CAL_MODE_SAMPLE_AUTO) {
             if (d < -kSampleReverse8)
-                m_state = CAL_SAMPLE_DIRECTION_RESET;
+                moveTo(State::SampleDirectionReset);
             else if (m_rotation >= kSampleSpacing)
-                m_state = d < kStillTurn8 ? CAL_SAMPLE_COLLECT : CAL_SAMPLE_STOP;
+                moveTo(d < kStillTurn8 ? State::SampleCollect : State::SampleStop);
             else
-                m_state = CAL_SAMPLE_ROTATE;
+                moveTo(State::SampleRotate);
         }
         if (m_count >= kPaceWindow && m_mode != CAL_MODE_SAMPLE_MANUAL) {
             const std::uint16_t old = headingOf(m_records[static_cast<std::size_t>(m_count - kPaceWindow)]).angle;
@@ -313,20 +330,20 @@ void CCalEngine::collectSample(const RawRecord&, const CordicResult& hm, std::in
                     --m_fastSlow;
                 if (d64 < kTurnMin64) {
                     if (--m_fastSlow < -limit)
-                        m_state = CAL_COLLECT_SLOW_RESET;
+                        moveTo(State::CollectSlowReset);
                 } else if (d64 > kTurnMax64) {
                     if (++m_fastSlow > limit)
-                        m_state = CAL_COLLECT_FAST_RESET;
+                        moveTo(State::CollectFastReset);
                 } else {
                     m_fastSlow = 0;
                 }
             } else if (d64 > kStillTurn64) {
-                m_state = CAL_SAMPLE_STOP;
+                moveTo(State::SampleStop);
             }
         }
     }
 
-    if (m_state >= CAL_COLLECT_OK) {
+    if (m_state >= State::CollectOk) {
         const std::int64_t tc = m_settings.magTC;
         m_filtered = static_cast<std::int32_t>((tc * m_filtered + std::int64_t{hm.magnitude} * 256) / (tc + 1));
         m_magH = static_cast<std::uint16_t>(m_filtered / 256);
@@ -334,7 +351,7 @@ void CCalEngine::collectSample(const RawRecord&, const CordicResult& hm, std::in
             if (m_settings.isMagCal == 0) {
                 if (m_rotation > kFullTurn) {
                     if (m_countdown-- < 1) {
-                        m_state = CAL_CALCULATE;
+                        moveTo(State::Calculate);
                         return;
                     }
                 }
@@ -343,9 +360,9 @@ void CCalEngine::collectSample(const RawRecord&, const CordicResult& hm, std::in
                 const long dev = std::labs(long{hm.magnitude} - m_magH);
                 const bool jump = m_magH == 0 ? dev != 0 : dev * 1000 / m_magH > m_settings.maxMagDev;
                 if (jump)
-                    m_state = CAL_COLLECT_MAG_RESET;
+                    moveTo(State::CollectMagReset);
             } else if (m_count >= m_settings.magCalVectors) {
-                m_state = CAL_CALCULATE;
+                moveTo(State::Calculate);
             }
         }
     }
@@ -353,11 +370,11 @@ void CCalEngine::collectSample(const RawRecord&, const CordicResult& hm, std::in
 
 void CCalEngine::collect3D(const RawRecord& rec, std::int64_t gap, const CcdData& ccd)
 {
-    if (m_state < CAL_COLLECT_OK) {
+    if (m_state < State::CollectOk) {
         m_records[0] = rec;
         m_rotation += m_count;
         m_count = 0;
-        m_state = CAL_COLLECT_OK;
+        moveTo(State::CollectOk);
         return;
     }
     m_magH = static_cast<std::uint16_t>(ccd.magT);
@@ -369,9 +386,9 @@ void CCalEngine::collect3D(const RawRecord& rec, std::int64_t gap, const CcdData
     if (m_count < 2)
         return;
     if (m_count >= kMaxRecords) {
-        m_state = CAL_COLLECT_OVERFLOW_RESET;
+        moveTo(State::CollectOverflowReset);
     } else if (m_gapLimitMs > 0 && gap > m_gapLimitMs) {
-        m_state = CAL_COLLECT_TIME_RESET;
+        moveTo(State::CollectTimeReset);
     } else {
         const RawRecord& prev = m_records[static_cast<std::size_t>(m_count - 2)];
         const int noise = m_settings.maxNoise;
@@ -380,7 +397,7 @@ void CCalEngine::collect3D(const RawRecord& rec, std::int64_t gap, const CcdData
             --m_count;
             ++m_rotation;
         } else if (m_count >= m_settings.magCalVectors) {
-            m_state = CAL_CALCULATE;
+            moveTo(State::Calculate);
         }
     }
 }
@@ -395,13 +412,13 @@ void CCalEngine::progressStep()
     } p{};
     {
         std::lock_guard lock(m_mutex);
-        if (m_state == CAL_RESULTS_READY || m_state == CAL_SETUP_ERR || m_mode == CAL_MODE_OFFLINE)
+        if (m_state == State::ResultsReady || m_state == State::SetupError || m_mode == CAL_MODE_OFFLINE)
             return;
         if (m_mode == CAL_MODE_VREF) {
             const RawRecord r = m_records[0];
             const Levelled l = levelField(r.magX, r.magY, -(double(m_setup.userZoffset) + r.magZ), r.tanP / 32768.0,
                                           -r.tanR / 32768.0);
-            p = {m_state, r.tanP, r.tanR, l.x, l.y, negate16(l.z)};
+            p = {static_cast<std::int32_t>(m_state), r.tanP, r.tanR, l.x, l.y, negate16(l.z)};
         } else {
             const RawRecord& r = m_records[static_cast<std::size_t>(m_count > 0 ? m_count - 1 : 0)];
             std::int32_t first, second;
@@ -411,7 +428,7 @@ void CCalEngine::progressStep()
             default: first = r.magY, second = -r.magX; break;
             }
             const std::int32_t mh = m_magH;
-            p = {m_state,
+            p = {static_cast<std::int32_t>(m_state),
                  clamp16(m_count),
                  m_rotation,
                  mh ? clamp16(first * 16384 / mh) : std::int16_t{0},
@@ -428,7 +445,7 @@ void CCalEngine::progressStep()
     {
         std::lock_guard lock(m_mutex);
         const int n = m_settings.sampleNum;
-        if (m_state == CAL_SAMPLE_COLLECT && m_count >= n + 2) {
+        if (m_state == State::SampleCollect && m_count >= n + 2) {
             if (m_pointCount < kMaxRecords) {
                 const auto window = std::span<const RawRecord>(m_records).subspan(2, static_cast<std::size_t>(n));
                 const auto k = static_cast<std::size_t>(m_pointCount);
@@ -437,15 +454,15 @@ void CCalEngine::progressStep()
             }
             m_count = 0;
             m_rotation = 0;
-            m_state = m_mode == CAL_MODE_SAMPLE_MANUAL ? CAL_SAMPLE_IGNORE : CAL_SAMPLE_ROTATE;
+            moveTo(m_mode == CAL_MODE_SAMPLE_MANUAL ? State::SampleIgnore : State::SampleRotate);
         }
-        if (m_state == CAL_CALCULATE || m_pending == CAL_FINISH)
+        if (m_state == State::Calculate || m_pending == CAL_FINISH)
             finish = true;
         else if (m_pending == CAL_TRIGGER_SAMPLE) {
             // The sample averages what follows the trigger, the first two
             // readings left out; in mode 6 the count would otherwise still
             // hold the readings taken while turning to this heading.
-            m_state = CAL_SAMPLE_COLLECT;
+            moveTo(State::SampleCollect);
             m_count = 0;
         }
         else if (m_pending == CAL_REMOVE_LAST_SAMPLE && m_pointCount > 0)
@@ -496,7 +513,7 @@ void CCalEngine::finishRun()
     {
         std::lock_guard lock(m_mutex);
         computeResults();
-        m_state = CAL_RESULTS_READY;
+        moveTo(State::ResultsReady);
     }
     fireResults();
 }
@@ -563,7 +580,7 @@ void CCalEngine::computeResults()
 
 void CCalEngine::runOffline()
 {
-    if (m_mode != CAL_MODE_OFFLINE || m_state != CAL_SAMPLE_IGNORE)
+    if (m_mode != CAL_MODE_OFFLINE || m_state != State::SampleIgnore)
         return;
     const std::string file = m_settings.rawDataFile.string();
     auto records = std::make_unique<std::array<RawRecord, kMaxRecords>>();

@@ -8,19 +8,18 @@
 // then computes hard-iron offsets, a soft-iron matrix and quality figures
 // (cal_results.h). Modes:
 //
-//   0 continuous  one steady full turn; states 26 -> 23/24/25 -> 28 -> 29,
-//                 reset states 13-16, 18, 19 restart the collection
-//   1 automatic   (undeclared) a sample each time the turning stops
-//   2 manual      20 (ignoring) -> trigger -> 27 (averaging CalSampleNum
-//                 readings) -> 20 with one more point; finish -> 29
-//   6 manual      variant of 2 that also watches the turning and the field
-//   3 offline     a raw data file, processed at once (offline.h)
-//   4 vertical    28 throughout, streaming levelled components
-//   5 3D          free tumbling; 23 while collecting distinct vectors -> 28 -> 29
+//   CAL_MODE_CONTINUOUS      one steady full turn
+//   CAL_MODE_SAMPLE_AUTO     a sample each time the turning stops
+//   CAL_MODE_SAMPLE_MANUAL   a sample at each trigger from the host
+//   CAL_MODE_SAMPLE_WATCHED  the manual mode, the turning and the field watched
+//   CAL_MODE_OFFLINE         a raw data file, processed at once (offline.h)
+//   CAL_MODE_VREF            streaming levelled components, no fit
+//   CAL_MODE_3D_MOVING       free tumbling, a sphere fit
 //
-// Every state change happens in one of two places: the collector, on the
-// I/O thread, for each CCD sentence (integer work on fixed arrays, nothing
-// allocated), and the progress step, on the host's thread, for each
+// The state machine of each mode is described at the head of cal_engine.cpp.
+// After the set-up the state moves in two places only: the collector, on
+// the I/O thread, for each CCD sentence (integer work on fixed arrays,
+// nothing allocated), and the progress step, on the host's thread, for each
 // NOTIFY_CALIB that follows. Commands from the host set a pending command
 // that the next progress step consumes.
 //
@@ -138,6 +137,35 @@ public:
     const std::string& note() const { return m_note; }
 
 private:
+    // The run's state, numbered as the eCalibrateState the host sees; the
+    // collector compares by that order: below CollectOk wait and reset,
+    // from it on readings are collected, from Calculate on the run is over.
+    enum class State : int {
+        SetupError = CAL_SETUP_ERR,
+        Restore = CAL_RESTORE,
+        Continue = CAL_CONTINUE,
+        SampleDirectionReset = CAL_SAMPLE_DIRECTION_RESET,
+        CollectDirectionReset = CAL_COLLECT_DIRECTION_RESET,
+        CollectOverflowReset = CAL_COLLECT_OVERFLOW_RESET,
+        CollectSlowReset = CAL_COLLECT_SLOW_RESET,
+        CollectFastReset = CAL_COLLECT_FAST_RESET,
+        CollectTimeReset = CAL_COLLECT_TIME_RESET,
+        CollectMagReset = CAL_COLLECT_MAG_RESET,
+        SampleIgnore = CAL_SAMPLE_IGNORE,
+        SampleRotate = CAL_SAMPLE_ROTATE,
+        SampleStop = CAL_SAMPLE_STOP,
+        CollectOk = CAL_COLLECT_OK,
+        CollectSlower = CAL_COLLECT_SLOWER,
+        CollectFaster = CAL_COLLECT_FASTER,
+        CollectStart = CAL_COLLECT_START,
+        SampleCollect = CAL_SAMPLE_COLLECT,
+        Calculate = CAL_CALCULATE,
+        ResultsReady = CAL_RESULTS_READY,
+    };
+    static State startStateFor(int mode);
+    // The one place the state changes.
+    void moveTo(State next);
+
     cal::CordicResult headingOf(const cal::RawRecord& r) const;
     void collectSample(const cal::RawRecord& rec, const cal::CordicResult& hm, std::int64_t gap, std::uint8_t noHeading);
     void collect3D(const cal::RawRecord& rec, std::int64_t gap, const CcdData& ccd);
@@ -157,7 +185,7 @@ private:
     cal::SetupValues m_setup;
 
     mutable std::mutex m_mutex;
-    int m_state = CAL_SETUP_ERR;
+    State m_state = State::SetupError;
     int m_pending = 0;
     int m_count = 0;
     int m_pointCount = 0;
