@@ -68,6 +68,10 @@ int commandLog(Context& x);
 // calibrate.cpp
 int commandCalibrate(Context& x);
 
+// settings_commands.cpp: every parameter to a settings file and back.
+int commandDump(Context& x);
+int commandRestore(Context& x);
+
 // register_commands.cpp
 int commandRegister(Context& x);
 int commandUnregister(Context& x);

@@ -32,6 +32,9 @@ constexpr Command kCommands[] = {
      "calibrate MODE\ta magnetic calibration: continuous, manual, 3d or vref;\n"
      "\tcommands on standard input: sample, remove, finish, abort\n"
      "calibrate offline FILE\tcompute a calibration from a raw data file (no compass)"},
+    {"dump", Needs::Port, commandDump, "dump [FILE]\tevery compass parameter to a settings file (default: standard output)"},
+    {"restore", Needs::Port, commandRestore,
+     "restore FILE [--dry-run]\twrite a settings file back: what differs, each refused row with its reason"},
     {"register", Needs::Nothing, commandRegister,
      "register [LIBRARY]\tregister the control (default: the libTarsel.so shipped with tarselctl)"},
     {"unregister", Needs::Nothing, commandUnregister, "unregister [LIBRARY]\tremove the registration"},

@@ -19,6 +19,7 @@ const char* const kOptionsUsage = R"(Options:
       --types T,T,...        stream: only these (HDG HDT XDR HPR CCD ASCII RCD RESET ALERT)
       --seconds S            stream: stop after S seconds; stats, log: listen S seconds
                              first (default 1); calibrate: give up after S seconds
+      --dry-run              restore: show what would be written, write nothing
   -h, --help                 this text
 
 Exit status: 0 on success; the control's result on failure (10-28, its name
@@ -101,6 +102,8 @@ Options parseOptions(int argc, char** argv)
                 throw UsageError("--seconds must not be negative");
         } else if (a == "--types")
             o.types = next();
+        else if (a == "--dry-run")
+            o.dryRun = true;
         else
             throw UsageError("unknown option " + a);
     }

@@ -26,6 +26,7 @@ struct Options {
     std::optional<long> count;
     std::optional<double> seconds;
     std::string types;
+    bool dryRun = false;  // restore: show the plan, write nothing
     std::string command;  // "help" for -h and --help
     std::vector<std::string> args;
 };

@@ -37,6 +37,8 @@ public:
     virtual OpenWindows& openWindows() = 0;
     virtual ConfigFile& config() = 0;
     virtual void closeNotice() = 0;
+    // PauseSeconds: waits while window events run.
+    virtual void pauseSeconds(double seconds) = 0;
     // The help topic of the active child window. A window's own "&Help"
     // button uses ChildWindow::showHelp(), which knows whose topic it is.
     virtual void openHelp() {}

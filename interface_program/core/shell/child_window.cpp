@@ -122,10 +122,9 @@ void ChildWindow::closeEvent(QCloseEvent* event)
             m_sub->hide();
         return;
     }
-    m_closeRefused = false;
     if (!m_unloaded && !queryUnload()) {
-        m_closeRefused = true;
         event->ignore();
+        m_closingForGood = false;
         return;
     }
     if (!m_unloaded) {
@@ -148,6 +147,10 @@ void ChildWindow::closeEvent(QCloseEvent* event)
         m_unloaded = true;
     }
     event->accept();
+    // Closed itself (its Close button, Escape) rather than through its frame:
+    // the frame goes too, else an empty frame would stay in the main window.
+    if (m_sub && m_sub->isVisible())
+        QMetaObject::invokeMethod(m_sub, &QWidget::close, Qt::QueuedConnection);
 }
 
 void ChildWindow::resizeEvent(QResizeEvent* event)

@@ -40,8 +40,8 @@ public:
     ChildKind kind() const { return m_spec.kind; }
     const ChildSpec& details() const { return m_spec; }
     QMdiSubWindow* subWindow() const { return m_sub; }
-    // The last close was refused by queryUnload().
-    bool closeRefused() const { return m_closeRefused; }
+    // True once the window has unloaded (closed, its placement saved).
+    bool unloaded() const { return m_unloaded; }
 
     // Called once, when the window has been put into its sub-window.
     void load(QMdiSubWindow* sub);
@@ -72,8 +72,7 @@ protected:
     // Extra work of a window's load and unload.
     virtual void onLoad() {}
     virtual void onUnload() {}
-    // QueryUnload: asked before the window closes (Close, Esc, the window
-    // menu, the main window closing); false keeps it open.
+    // QueryUnload: asked before the window closes; false keeps it open.
     virtual bool queryUnload() { return true; }
     // Closing by the user (close box, Esc, a button) only hides the window;
     // it stays loaded until closeForGood() (the log windows).
@@ -95,7 +94,6 @@ private:
     int m_fontReferenceTwips = 0;
     double m_fontDivisor = kFontDivisor;
     bool m_unloaded = false;
-    bool m_closeRefused = false;
     bool m_hidesOnClose = false;
     bool m_closingForGood = false;
 };

@@ -39,7 +39,7 @@ inline constexpr std::array<ChildSpec, 9> kChildSpecs{{
     {ChildKind::CaptureOptions, kWinCaptureOptions, TextId::CaptureOptionsCaption, 8040, 5424, help_topic::kCaptureOptions},
     {ChildKind::CommLog, kWinCommLog, TextId::CommLogCaption, 7044, 4344, help_topic::kCommLog},
     {ChildKind::TuneLog, kWinTuneLog, TextId::TuneLogCaption, 8928, 4092, help_topic::kTuneLog},
-    {ChildKind::Tune, kWinTune, TextId::TuneCaption, 7200, 5892, help_topic::kTune},
+    {ChildKind::Tune, kWinTune, TextId::TuneCaption, 10200, 8400, help_topic::kTune},
     {ChildKind::Calibration, kWinCalibration, TextId::CalibrationCaption, 8640, 6240, help_topic::kCalibration},
     {ChildKind::ZReference, kWinZReference, TextId::ZReferenceCaption, 8616, 4800, help_topic::kZReference},
     {ChildKind::Extended, kWinExtended, TextId::ExtendedCaption, 6564, 4080, help_topic::kExtended},

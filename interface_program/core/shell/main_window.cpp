@@ -1,5 +1,7 @@
 #include "core/shell/main_window.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -533,12 +535,18 @@ void MainWindow::closeEvent(QCloseEvent* event)
     // Children unload first, each saving its own placement. One that
     // refuses (a calibration whose user chose to go on) keeps the program.
     m_area->closeAllSubWindows();
-    for (QMdiSubWindow* sub : m_area->subWindowList())
-        if (auto* child = qobject_cast<ChildWindow*>(sub->widget()); child && child->closeRefused()) {
-            m_closing = false;
-            event->ignore();
-            return;
-        }
+    // A child that asked and was told Cancel keeps the program open (a
+    // window that only hides on close is not asking).
+    const auto stillOpen = [](QMdiSubWindow* sub) {
+        const auto* w = qobject_cast<ChildWindow*>(sub->widget());
+        return w && !w->unloaded() && sub->isVisible();
+    };
+    const QList<QMdiSubWindow*> children = m_area->subWindowList();
+    if (std::any_of(children.begin(), children.end(), stillOpen)) {
+        m_closing = false;
+        event->ignore();
+        return;
+    }
     savePlacement();
     m_program.state().windows.remove(kWinMain);
     event->accept();

@@ -130,7 +130,7 @@ public:
     // The Connect command of the main window.
     void connectCommand();
     // Waits while window events run.
-    void pauseSeconds(double seconds);
+    void pauseSeconds(double seconds) override;
     // ---- ChildFrame
     OpenWindows& openWindows() override { return m_state.windows; }
     // Closes the notice window, which most commands do first.

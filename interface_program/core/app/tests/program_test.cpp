@@ -454,8 +454,8 @@ void ProgramTest::everyChildWindowOpens()
     Program& p = f.make();
     QCOMPARE(p.start(), Program::StartResult::Running);
     // The windows still to come say so.
-    const std::set<ChildKind> built{ChildKind::LiveDisplay, ChildKind::NmeaMonitor, ChildKind::Calibration,
-                                    ChildKind::ZReference};
+    const std::set<ChildKind> built{ChildKind::LiveDisplay, ChildKind::NmeaMonitor, ChildKind::Tune,
+                                    ChildKind::Extended,    ChildKind::Calibration, ChildKind::ZReference};
     for (const ChildSpec& child : kChildSpecs) {
         QVERIFY(p.children().hasBuilder(child.kind));  // every window is in the one table
         ChildWindow* w = p.children().open(child.kind);

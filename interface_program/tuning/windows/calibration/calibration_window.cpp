@@ -149,7 +149,7 @@ void CalibrationWindow::build()
     grid->addWidget(new QLabel(qtext(TextId::OldColumn), results), 0, 1, Qt::AlignRight);
     grid->addWidget(new QLabel(qtext(TextId::CalNewColumn), results), 0, 2, Qt::AlignRight);
     const TextId offsetLabels[3] = {TextId::XOffsetLabel, TextId::YOffsetLabel, TextId::ZOffsetLabel};
-    const TextId offsetTips[3] = {TextId::XOffsetTip, TextId::YOffsetTip, TextId::ZOffsetTip};
+    const TextId offsetTips[3] = {TextId::MagXTip, TextId::MagYTip, TextId::MagZTip};
     int row = 1;
     for (std::size_t i = 0; i < 3; ++i, ++row) {
         grid->addWidget(new QLabel(qtext(offsetLabels[i]), results), row, 0);

@@ -576,7 +576,7 @@ bool ZReferenceCapture::applyNew()
         refresh();
         return false;
     }
-    if (!writeAndLog(ID_iMagZoffset, TextId::WriteZOffsetFailed, TextId::ZLabel, zOffset, zOffset - userZ) ||
+    if (!writeAndLog(ID_iMagZoffset, TextId::WriteZOffsetFailed, TextId::MagZLabel, zOffset, zOffset - userZ) ||
         !writeAndLog(ID_iUserZoffset, TextId::WriteUserZFailed, TextId::UserZLabel, userZ, 0)) {
         refresh();
         return false;
