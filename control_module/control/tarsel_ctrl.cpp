@@ -657,6 +657,20 @@ eCalibrateState CTarselCtrl::CalibrateCmd(std::int16_t command) noexcept
     }));
 }
 
+eCalibrateState CTarselCtrl::GetCalibrationReadings(std::vector<std::int16_t>* values) noexcept
+{
+    return static_cast<eCalibrateState>(noThrow([&] {
+        if (values)
+            values->clear();
+        if (!m_cal)
+            return static_cast<int>(CAL_NO_IO_OBJECT);
+        if (values)
+            for (const cal::RawRecord& r : m_cal->readings())
+                values->insert(values->end(), {r.tanP, r.tanR, r.magX, r.magY, r.magZ});
+        return m_cal->state();
+    }));
+}
+
 void CTarselCtrl::calibProgress(std::int32_t state, std::int16_t numVectors, std::int32_t rotation,
                                 std::int16_t graphX, std::int16_t graphY, std::int16_t magH)
 {

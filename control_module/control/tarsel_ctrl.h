@@ -90,6 +90,7 @@ public:
     std::string PortOpenError() const noexcept override;
     std::string CalibrationError() const noexcept override;
     std::string CalibrationNote() const noexcept override;
+    eCalibrateState GetCalibrationReadings(std::vector<std::int16_t>* values) noexcept override;
     void ResetState() noexcept override;
     void Release() noexcept override;
 

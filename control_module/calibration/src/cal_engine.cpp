@@ -199,6 +199,33 @@ std::span<const CalPoint> CCalEngine::points() const
     return {m_points.data(), static_cast<std::size_t>(m_pointCount)};
 }
 
+std::vector<RawRecord> CCalEngine::readings() const
+{
+    std::lock_guard lock(m_mutex);
+    switch (m_mode) {
+    case 0:
+    case 5: {
+        const auto n = static_cast<std::size_t>(std::clamp(m_count, 0, kMaxRecords));
+        return {m_records.begin(), m_records.begin() + static_cast<std::ptrdiff_t>(n)};
+    }
+    case 1:
+    case 2:
+    case 6: {
+        // A sample record holds -tanR and -magZ; the file holds them as sent.
+        std::vector<RawRecord> out;
+        out.reserve(static_cast<std::size_t>(m_pointCount));
+        for (int k = 0; k < m_pointCount; ++k) {
+            const RawRecord& r = m_sampleRecords[static_cast<std::size_t>(k)];
+            out.push_back({r.tanP, static_cast<std::int16_t>(-r.tanR), r.magX, r.magY,
+                           static_cast<std::int16_t>(-r.magZ)});
+        }
+        return out;
+    }
+    default:
+        return {};
+    }
+}
+
 CordicResult CCalEngine::headingOf(const RawRecord& r) const
 {
     switch (m_settings.isMagCal) {

@@ -121,6 +121,13 @@ public:
     const cal::CompData& compData() const { return m_comp; }
     const cal::FitData& fitData() const { return m_fit; }
     std::span<const cal::CalPoint> points() const;
+    // The readings the fit uses (or will use), as a raw data file for
+    // offline processing holds them, signs as the CCD sentence carries them:
+    // the kept vectors of a 3D run, the records of a continuous run, one
+    // averaged reading per sample point of the sample modes; none in the
+    // vertical-reference and offline modes. Offline processing of them
+    // gives this run's fit again.
+    std::vector<cal::RawRecord> readings() const;
     const cal::CalSettings& settings() const { return m_settings; }
     const cal::SetupValues& setupValues() const { return m_setup; }
     // Why the run failed or a result file could not be written; empty when

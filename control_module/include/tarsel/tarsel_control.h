@@ -48,6 +48,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "tarsel/dispatcher.h"
 #include "tarsel/enums.h"
@@ -398,6 +399,21 @@ public:
     // last one.
     virtual std::string CalibrationError() const noexcept { return {}; }
     virtual std::string CalibrationNote() const noexcept { return {}; }
+    // The readings of the running calibration as offline processing reads
+    // them from a raw data file: five values a reading (tanP tanR magX magY
+    // magZ, signs as the CCD sentence carries them), the ones the fit uses —
+    // the kept vectors of a 3D run, the records of a continuous run, one
+    // averaged reading per sample point of a sample run (none in the
+    // vertical-reference mode). Written to a file, they give the same fit
+    // offline. Returns the engine's state, or CAL_NO_IO_OBJECT and nothing
+    // without an engine: a host that wants the readings of the results takes
+    // them in its CalibResults handler, before CAL_ABORT.
+    virtual eCalibrateState GetCalibrationReadings(std::vector<std::int16_t>* values) noexcept
+    {
+        if (values)
+            values->clear();
+        return CAL_NO_IO_OBJECT;
+    }
     // Initialises the control anew: the calibration engine and the I/O object
     // go (closing the port), CommPort and CommBaud read 0 again; the
     // communication log keeps the session that ended.

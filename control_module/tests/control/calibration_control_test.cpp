@@ -6,6 +6,9 @@
 
 #include <gmock/gmock.h>
 
+#include <cstdlib>
+#include <fstream>
+
 #include "control_fixture.h"
 #include "platform/registry.h"
 
@@ -43,9 +46,14 @@ TEST_F(ControlTest, AManualCalibrationThroughTheControlEndsWithAnAbortFromInside
         ++points;
     }
     int abortResult = -1;
+    int readingsState = -1;
+    std::vector<std::int16_t> readings;
     host.after = [&](const Event& e) {
-        if (e.name == "CalibResults")
-            abortResult = control->CalibrateCmd(CAL_ABORT);
+        if (e.name != "CalibResults")
+            return;
+        // The readings of the results, taken before the abort lets the engine go.
+        readingsState = control->GetCalibrationReadings(&readings);
+        abortResult = control->CalibrateCmd(CAL_ABORT);
     };
     ASSERT_EQ(control->CalibrateCmd(CAL_FINISH), CAL_COMMAND_ASSERTED);
     ASSERT_TRUE(pumpUntil([&] { return host.count("CalibResults") == 1; }, 5s));
@@ -64,6 +72,38 @@ TEST_F(ControlTest, AManualCalibrationThroughTheControlEndsWithAnAbortFromInside
     EXPECT_EQ(control->CalibrateCmd(CAL_ABORT), CAL_NO_IO_OBJECT);
     dispatcher.pumpFor(200ms);
     EXPECT_EQ(host.count("CalibResults"), 1);
+
+    // One averaged reading per sample, as a raw data file holds them: level,
+    // so tanP and tanR near 0 and the field's vertical in magZ.
+    EXPECT_EQ(readingsState, CAL_RESULTS_READY);
+    ASSERT_EQ(readings.size(), 5u * points);
+    for (int k = 0; k < points; ++k) {
+        EXPECT_NEAR(readings[5 * k], 0, 200) << k;
+        EXPECT_NEAR(readings[5 * k + 1], 0, 200) << k;
+        EXPECT_GT(readings[5 * k + 4], 5000) << k;
+    }
+    std::vector<std::int16_t> none{1, 2, 3};
+    EXPECT_EQ(control->GetCalibrationReadings(&none), CAL_NO_IO_OBJECT);
+    EXPECT_TRUE(none.empty());
+    EXPECT_EQ(control->GetCalibrationReadings(nullptr), CAL_NO_IO_OBJECT);
+
+    // Offline processing of those readings fits the same ellipse: the same
+    // centre (the compass's offsets were 0, so the same offsets).
+    const auto file = home.dataDir() / "readings.txt";
+    {
+        std::ofstream out(file);
+        for (int k = 0; k < points; ++k)
+            out << readings[5 * k] << ' ' << readings[5 * k + 1] << ' ' << readings[5 * k + 2] << ' '
+                << readings[5 * k + 3] << ' ' << readings[5 * k + 4] << '\n';
+    }
+    ::setenv("VANTOR_CAL_RAW_DATA", file.c_str(), 1);
+    host.after = {};
+    EXPECT_EQ(control->StartCalibrate(3), CAL_SAMPLE_IGNORE);
+    ::unsetenv("VANTOR_CAL_RAW_DATA");
+    ASSERT_TRUE(pumpUntil([&] { return host.count("CalibResults") == 2; }, 3s));
+    const Event offline = host.named("CalibResults").back();
+    EXPECT_EQ(offline.args[kNewXOffset], results.args[kNewXOffset]);
+    EXPECT_EQ(offline.args[kNewYOffset], results.args[kNewYOffset]);
 }
 
 }  // namespace

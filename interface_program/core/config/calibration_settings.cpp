@@ -1,45 +1,47 @@
 #include "core/config/calibration_settings.h"
 
-#include <string>
+#include <cmath>
 
 #include "core/config/text_util.h"
-#include "platform/profile_file.h"
 #include "platform/registry.h"
 
 namespace vantor {
 
+namespace {
+
 using platform::Hive;
 using platform::RegResult;
 
-namespace {
-
-// One value: false when the key is missing.
-bool readOne(platform::Registry& registry, const char* name, long& value)
+// One value: taken when present and not blank, else written back with its default.
+void readOne(platform::Registry& registry, const char* name, long& value, long defaultValue)
 {
-    if (!registry.keyExists(Hive::LocalMachine, kCalibrationKey))
-        return false;
     platform::RegValue v;
-    const RegResult r = registry.read(Hive::LocalMachine, kCalibrationKey, name, v);
-    if (r == RegResult::Ok) {
+    if (registry.read(Hive::LocalMachine, kCalibrationKey, name, v) == RegResult::Ok) {
         if (v.type == platform::RegValue::Type::Dword) {
-            value = static_cast<long>(static_cast<std::int32_t>(v.number));
-            return true;
+            value = static_cast<std::int32_t>(v.number);
+            return;
         }
         if (!trimView(v.text).empty()) {
-            value = static_cast<long>(leadingDouble(v.text));
-            return true;
+            value = static_cast<long>(std::trunc(leadingDouble(v.text)));
+            return;
         }
     }
-    registry.writeDword(Hive::LocalMachine, kCalibrationKey, name, static_cast<std::uint32_t>(value));
-    return true;
+    value = defaultValue;
+    registry.writeDword(Hive::LocalMachine, kCalibrationKey, name, static_cast<std::uint32_t>(defaultValue));
 }
 
 }  // namespace
 
-bool readCalibrationSettings(platform::Registry& registry, CalibrationSettings& out)
+bool readCalibrationSettings(platform::Registry& registry, CalibrationSettings& settings)
 {
-    return readOne(registry, "MagCalVectors", out.readings) && readOne(registry, "CalRotateTime", out.rotateMinutes) &&
-           readOne(registry, "CalMaxNoise", out.maxNoise) && readOne(registry, "CalSampleNum", out.sampleNum);
+    if (!registry.keyExists(Hive::LocalMachine, kCalibrationKey))
+        return false;
+    const CalibrationSettings defaults;
+    readOne(registry, "MagCalVectors", settings.readings, defaults.readings);
+    readOne(registry, "CalRotateTime", settings.rotateMinutes, defaults.rotateMinutes);
+    readOne(registry, "CalMaxNoise", settings.maxNoise, defaults.maxNoise);
+    readOne(registry, "CalSampleNum", settings.sampleNum, defaults.sampleNum);
+    return true;
 }
 
 bool writeCalibrationSetting(platform::Registry& registry, std::string_view name, long value)

@@ -1,13 +1,16 @@
 #pragma once
-// The four calibration settings the program shares with the control through
-// the registry key HKEY_LOCAL_MACHINE "Software\Tarsel\Control": read by the
-// calibration window when it loads, edited in the options window.
+// The calibration settings the program shares with the Tarsel control, and
+// the calibration workflow's program-wide state.
 //
-//   MagCalVectors  readings of a 3D Continuous calibration   default 800
-//   CalRotateTime  minutes per rotation                      default 1
-//   CalMaxNoise    largest noise level accepted              default 100
-//   CalSampleNum   readings per Multi-Step sample            default 50
+// Four of the control's calibration settings live under
+// HKEY_LOCAL_MACHINE\Software\Tarsel\Control, where the control reads them
+// at each calibration start. The calibration window reads them when it
+// opens; the options window shows and edits them. A value that is missing
+// or blank is written back with its default, so the control and the
+// program agree on it afterwards. A missing key is not created: the
+// settings then keep their defaults and the options window refuses edits.
 
+#include <cstdint>
 #include <string_view>
 
 namespace platform {
@@ -19,19 +22,46 @@ namespace vantor {
 inline constexpr const char* kCalibrationKey = "Software\\Tarsel\\Control";
 
 struct CalibrationSettings {
-    long readings = 800;      // MagCalVectors
-    long rotateMinutes = 1;   // CalRotateTime
-    long maxNoise = 100;      // CalMaxNoise
-    long sampleNum = 50;      // CalSampleNum
+    long readings = 800;     // MagCalVectors: readings of a 3D Continuous run
+    long rotateMinutes = 1;  // CalRotateTime: minutes per turn, 1, 2 or 4 (the CCD rate of a run)
+    long maxNoise = 100;     // CalMaxNoise: 3D, a reading this close to the previous one is dropped
+    long sampleNum = 50;     // CalSampleNum: readings averaged into one Multi-Step sample
+
+    bool operator==(const CalibrationSettings&) const = default;
 };
 
-// ReadCalibrationSettings: reads the four values in the order above. A value
-// present and not blank is taken as a whole number; a missing or blank one
-// is written into the key with its default (a 32-bit number). False when the
-// key itself does not exist: reading stops and the rest keep their defaults.
-bool readCalibrationSettings(platform::Registry& registry, CalibrationSettings& out);
+// ReadCalibrationSettings: the four values in this order; a value present
+// and not blank is taken as a whole number (a DWORD as it is, a text by its
+// leading number); a missing or blank one is written back as a DWORD with
+// its default. False, and the values not yet read left as they are, when
+// the key does not exist.
+bool readCalibrationSettings(platform::Registry& registry, CalibrationSettings& settings);
 
-// Writes one of the four values (by its registry name) as a 32-bit number.
+// Writes one value as a DWORD, as the options window stores an edit.
 bool writeCalibrationSetting(platform::Registry& registry, std::string_view name, long value);
+
+// The two methods the calibration window offers, by the numbers it has always used.
+enum class CalMethod { Continuous3D = 0, MultiStep = 2 };
+
+// What the calibration and Z-reference windows share while the program
+// runs. Start-up clears it (the counters, and the Multi-Step sample size
+// back to 50); the chosen method is kept from one opening of the window to
+// the next.
+struct CalibrationShared {
+    CalMethod method = CalMethod::Continuous3D;
+    CalibrationSettings settings;
+    bool keyPresent = false;  // the registry key existed when the settings were last read
+    int sampleCount = 0;      // Multi-Step samples kept
+    int sampleReadings = 0;   // readings of the sample being taken
+    bool calStopped = false;  // no run since the last finish (read by the Z-reference window too)
+    bool countdownCancelled = false;
+
+    void resetCounters()
+    {
+        sampleCount = 0;
+        sampleReadings = 0;
+        settings.sampleNum = CalibrationSettings{}.sampleNum;
+    }
+};
 
 }  // namespace vantor

@@ -1,6 +1,7 @@
 #pragma once
 // Program-wide flags that several windows and the link read and set.
 
+#include "core/config/calibration_settings.h"
 #include "core/config/open_windows.h"
 
 namespace vantor {
@@ -12,6 +13,11 @@ struct ProgramState {
     bool startingUp = true;    // until the main window has loaded, and during a reconnection
     bool updatingControls = false;  // the program itself is filling controls: handlers return at once
     int currentUnit = 0;
+    // Windows that keep the Connect command unavailable while they are open
+    // (calibration, Z reference): a reconnection would pull the compass away
+    // from under them.
+    int connectHolds = 0;
+    CalibrationShared calibration;
 };
 
 // Sets UpdatingControls for a scope and puts back what was there.

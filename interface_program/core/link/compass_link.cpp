@@ -455,6 +455,44 @@ std::string CompassLink::resultText(int code)
     return {};
 }
 
+int CompassLink::startCalibrate(int unitIndex, int mode)
+{
+    tarsel::ITarselControl* ctl = control(unitIndex);
+    if (!ctl)
+        return tarsel::CAL_NO_IO_OBJECT;
+    const int result = ctl->StartCalibrate(static_cast<std::int16_t>(mode));
+    appendCommLog(unitIndex);
+    return result;
+}
+
+int CompassLink::calibrateCmd(int unitIndex, int command)
+{
+    tarsel::ITarselControl* ctl = control(unitIndex);
+    if (!ctl)
+        return tarsel::CAL_NO_IO_OBJECT;
+    const int result = ctl->CalibrateCmd(static_cast<std::int16_t>(command));
+    appendCommLog(unitIndex);
+    return result;
+}
+
+bool CompassLink::abortCalibration(int unitIndex)
+{
+    const int result = calibrateCmd(unitIndex, tarsel::CAL_ABORT);
+    if (result == tarsel::CAL_NO_IO_OBJECT || result == tarsel::CAL_DESTROYING_OBJECT)
+        return true;
+    m_d.messages.report(TextId::None, m_d.messages.text(TextId::UnexpectedAbortResult) + ":  " + std::to_string(result),
+                        ReportKind::Warning);
+    return false;
+}
+
+std::vector<std::int16_t> CompassLink::calibrationReadings(int unitIndex)
+{
+    std::vector<std::int16_t> values;
+    if (tarsel::ITarselControl* ctl = control(unitIndex))
+        ctl->GetCalibrationReadings(&values);
+    return values;
+}
+
 void CompassLink::forceReset(int unitIndex)
 {
     tarsel::ITarselControl* ctl = control(unitIndex);
@@ -547,12 +585,16 @@ void CompassLink::onCalibProgress(int, std::int32_t state, std::int16_t numVecto
 {
     if (m_calibration)
         m_calibration->onCalibProgress(state, numVectors, rotation, graphX, graphY, magH);
+    else
+        m_d.log.write(m_d.messages.text(TextId::ProgressIgnored));
 }
 
 void CompassLink::onCalibResults(int, std::span<const std::int16_t> compData, std::span<const double> fitData)
 {
     if (m_calibration)
         m_calibration->onCalibResults(compData, fitData);
+    else
+        m_d.log.write(m_d.messages.text(TextId::ResultsIgnored));
 }
 
 // ---- settings-model reads ------------------------------------------------------

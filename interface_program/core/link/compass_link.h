@@ -135,6 +135,17 @@ public:
     // thread is shown (and the program stopped) and the text is empty.
     std::string resultText(int code);
 
+    // ---- calibration: StartCalibrate and CalibrateCmd, each followed by the
+    // log append; CAL_NO_IO_OBJECT while the link is down.
+    int startCalibrate(int unit, int mode);
+    int calibrateCmd(int unit, int command);
+    // CAL_ABORT, expecting CAL_NO_IO_OBJECT or CAL_DESTROYING_OBJECT; any
+    // other answer is reported (9164 with the code) and gives false.
+    bool abortCalibration(int unit);
+    // The readings of the running calibration, five values each (empty
+    // without one or while the link is down).
+    std::vector<std::int16_t> calibrationReadings(int unit);
+
     // ForceReset: ID_fForceReset = 1, no repetition.
     void forceReset(int unit);
     // Writes ID_fRunStop; on failure reports 9033 and leaves OperatingMode as it was.

@@ -183,6 +183,12 @@ std::string TuneLog::headingLine() const
 void TuneLog::write(const std::string& setting, const std::string& oldValue, const std::string& newValue,
                     std::chrono::system_clock::time_point when, const std::string& result, bool sizeCheck)
 {
+    write(setting, oldValue, newValue, formatTime(when), result, sizeCheck);
+}
+
+void TuneLog::write(const std::string& setting, const std::string& oldValue, const std::string& newValue,
+                    const std::string& when, const std::string& result, bool sizeCheck)
+{
     if (!m_file)
         return;
     if (sizeCheck) {
@@ -199,7 +205,7 @@ void TuneLog::write(const std::string& setting, const std::string& oldValue, con
                 return;
         }
     }
-    const std::string line = formatLine(formatTime(when), setting, oldValue, newValue, result);
+    const std::string line = formatLine(when, setting, oldValue, newValue, result);
     const int err = appendAndFlush(m_file, line);
     if (err && m_onError)
         m_onError(err, std::strerror(err));

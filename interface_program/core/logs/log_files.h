@@ -105,6 +105,10 @@ public:
     // reached the size limit hands over to the next file first.
     void write(const std::string& setting, const std::string& oldValue, const std::string& newValue,
                std::chrono::system_clock::time_point when, const std::string& result, bool sizeCheck);
+    // The same with the date column as a text; empty leaves it blank (the
+    // lines that follow a dated one in one change, as Apply New writes them).
+    void write(const std::string& setting, const std::string& oldValue, const std::string& newValue,
+               const std::string& when, const std::string& result, bool sizeCheck);
 
     // Date and time as the log shows them: "2024/03/05 02:07:09 PM".
     static std::string formatTime(std::chrono::system_clock::time_point when);

@@ -15,7 +15,7 @@ CommandStates computeCommandStates(const CommandInputs& in)
     s.strobeChecked = in.operatingMode == kModeStop;
     s.modeImage = in.operatingMode == kModeStop ? ModeImage::Sample : ModeImage::Run;
     s.connectVisible = !in.altNameMode;
-    s.connectEnabled = !in.altNameMode && !in.linkUp;
+    s.connectEnabled = !in.altNameMode && !in.linkUp && !in.connectHeld;
     s.viewLog = in.commLogOpen;
     s.logAllBox = in.linkUp;
     s.closeWindow = in.childActive;

@@ -20,6 +20,7 @@ struct CommandInputs {
     bool commLogOpen = false;
     bool childActive = false;      // a child window is active
     bool captureOn = false;
+    bool connectHeld = false;      // a calibration or Z-reference window is open
 };
 
 enum class ModeImage { Run, Sample };
@@ -42,7 +43,7 @@ struct CommandStates {
     ModeImage modeImage = ModeImage::Run;
 
     bool connectVisible = true;  // hidden in the alternative-name mode, with its separators
-    bool connectEnabled = false;
+    bool connectEnabled = false;  // the link is down and no window holds it
     bool viewLog = false;
     bool logAllBox = false;      // the communication log window's "Log all NMEA sentences"
 

@@ -305,6 +305,7 @@ CommandInputs MainWindow::commandInputs() const
     in.commLogOpen = p.commLog().isOpen();
     in.childActive = m_area->activeSubWindow() != nullptr;
     in.captureOn = p.capture().captureOn;
+    in.connectHeld = p.state().connectHolds > 0;
     return in;
 }
 
@@ -534,7 +535,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
 {
     m_closing = true;
     m_program.closeNotice();
-    // Children unload first, each saving its own placement.
+    // Children unload first, each saving its own placement. One that
+    // refuses (a calibration whose user chose to go on) keeps the program.
     m_area->closeAllSubWindows();
     // A child that asked and was told Cancel keeps the program open (a
     // window that only hides on close is not asking).

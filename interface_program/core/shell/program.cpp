@@ -179,6 +179,8 @@ Program::StartResult Program::start()
     platform::ensureDir(capturedData);
     m_capture.setDefaults(capturedData, {text(TextId::TypeCcd), text(TextId::TypeHdg), text(TextId::TypeHdt), text(TextId::TypeHpr), text(TextId::TypeRcd), text(TextId::TypeXdr), text(TextId::TypeAscii)});
     m_capture.read(*m_config);
+    // The calibration workflow starts with no samples and 50 readings a sample.
+    m_state.calibration.resetCounters();
     if (!m_captureControl) {
         auto engine = std::make_unique<CaptureEngine>(CaptureEngine::Deps{
             m_capture, *m_config, *m_messages, m_units, m_state, *m_options.clock, localeDateTime});
@@ -325,6 +327,12 @@ NoticeWindow* Program::noticeWindow() const
     return nullptr;
 }
 
+void Program::openHelp()
+{
+    if (m_main)
+        m_main->openHelp();
+}
+
 void Program::showNotice(const std::string& text)
 {
     if (!m_main || !m_state.windows.has(kWinMain))
@@ -351,12 +359,6 @@ void Program::closeNotice()
         QWidget* sub = notice->parentWidget();
         (sub ? sub : notice)->close();
     }
-}
-
-void Program::openHelp()
-{
-    if (m_main)
-        m_main->openHelp();
 }
 
 // ---- LinkHost ---------------------------------------------------------------------

@@ -29,6 +29,13 @@ public:
     std::string portError = "permission denied: join the group dialout";
     std::int32_t firmwareRev = 205;
     bool anglesX10 = true;
+    // Calibration: one result per StartCalibrate (then CAL_NO_IO_OBJECT), the
+    // results of CalibrateCmd per command (then CAL_DESTROYING_OBJECT for
+    // CAL_ABORT, CAL_COMMAND_ASSERTED for the others), and the readings
+    // GetCalibrationReadings hands out.
+    std::deque<int> startCalibrateResults;
+    std::map<int, std::deque<int>> calibrateCmdResults;
+    std::vector<std::int16_t> calibrationReadings;
     std::map<int, std::deque<int>> queryResults;  // per eNmeaType, then TUNE_SUCCESS
     std::map<int, std::vector<std::int16_t>> queryValues;  // the out-parameters in order, per eNmeaType
 
@@ -165,10 +172,34 @@ public:
     {
         return query(tarsel::NMEA_RCD, {a, b, c, d, e, f, g, h, i, j});
     }
-    tarsel::eCalibrateState StartCalibrate(std::int16_t) noexcept override { return tarsel::CAL_NO_IO_OBJECT; }
+    tarsel::eCalibrateState StartCalibrate(std::int16_t mode) noexcept override
+    {
+        note("StartCalibrate " + std::to_string(mode));
+        if (startCalibrateResults.empty())
+            return tarsel::CAL_NO_IO_OBJECT;
+        const int r = startCalibrateResults.front();
+        startCalibrateResults.pop_front();
+        return static_cast<tarsel::eCalibrateState>(r);
+    }
     tarsel::eNmeaResult AverageRCD(std::int16_t) noexcept override { return tarsel::TUNE_SUCCESS; }
     tarsel::eNmeaResult AverageCCD(std::int16_t) noexcept override { return tarsel::TUNE_SUCCESS; }
-    tarsel::eCalibrateState CalibrateCmd(std::int16_t) noexcept override { return tarsel::CAL_NO_IO_OBJECT; }
+    tarsel::eCalibrateState CalibrateCmd(std::int16_t command) noexcept override
+    {
+        note("CalibrateCmd " + std::to_string(command));
+        std::deque<int>& q = calibrateCmdResults[command];
+        if (q.empty())
+            return command == tarsel::CAL_ABORT ? tarsel::CAL_DESTROYING_OBJECT : tarsel::CAL_COMMAND_ASSERTED;
+        const int r = q.front();
+        q.pop_front();
+        return static_cast<tarsel::eCalibrateState>(r);
+    }
+    tarsel::eCalibrateState GetCalibrationReadings(std::vector<std::int16_t>* values) noexcept override
+    {
+        note("GetCalibrationReadings");
+        if (values)
+            *values = calibrationReadings;
+        return calibrationReadings.empty() ? tarsel::CAL_NO_IO_OBJECT : tarsel::CAL_RESULTS_READY;
+    }
     tarsel::eNmeaResult PutNmeaText(const char*, std::string*) noexcept override { return tarsel::TUNE_SUCCESS; }
     tarsel::eNmeaResult GetNmeaStats(std::int32_t*, std::int32_t*, std::int32_t*, std::int32_t*) noexcept override
     {

@@ -38,8 +38,17 @@ namespace vantor {
     X(CloseButton, 155)                /* &Close */                                                    \
     X(BrowseButton, 156)               /* &Browse... */                                                \
     X(ApplyButton, 157)                /* &Apply */                                                    \
+    X(ClearVRefButton, 159)            /* Clear &VRef */                                               \
+    X(ApplyNewButton, 160)             /* &Apply New */                                                \
+    X(ReadDataButton, 161)             /* &Read Data */                                                \
+    X(StopButton, 162)                 /* &Stop */                                                     \
+    X(SampleButton, 163)               /* &Sample */                                                   \
+    X(RemoveButton, 164)               /* &Remove */                                                   \
     X(StartCapture, 165)               /* Start Capture */                                             \
     X(StopCapture, 166)                /* Stop Capture */                                              \
+    X(StartButton, 167)                /* &Start */                                                    \
+    X(FinishButton, 168)               /* &Finish */                                                   \
+    X(CancelResultsButton, 172)        /* Cance&l */                                                   \
     X(HelpButton, 174)                 /* &Help */                                                     \
     X(IntroCaption, 200)               /* Communication Details */                                     \
     X(IntroPort, 201)                  /* Comm &Port */                                                \
@@ -201,7 +210,40 @@ namespace vantor {
     X(DisabledCalibrating, 819)        /* ...Disabled while calibrating... */                          \
     X(MissingRegistry, 820)            /* ...Changes not allowed - Missing registry entries... */      \
     X(ZReferenceCaption, 900)          /* Capture/Clear Z Reference */                                 \
+    X(ZRefInstruction, 901)            /* Locate the compass in an open place away from large m … */   \
+    X(ZReferenceLabel, 902)            /* Z Reference */                                               \
+    X(NowColumn, 903)                  /* Now */                                                       \
+    X(NewColumn, 904)                  /* New */                                                       \
+    X(ZRefNowTip, 905)                 /* Current Z Reference */                                       \
+    X(ZRefNewTip, 906)                 /* Suggested Z Reference */                                     \
+    X(ZRefReadingsLabel, 907)          /* Number of readings to be taken */                            \
+    X(ZRefTotalLabel, 908)             /* Total Z Reference readings */                                \
+    X(ZRefIgnoredLabel, 909)           /* Ignored readings */                                          \
+    X(ZRefReadingsTip, 910)            /* Number of level readings averaged for the new Z Refer … */   \
+    X(ZRefUnitsLabel, 911)             /* Units per vertical division on graph */                      \
+    X(ZRefUnitsTip, 912)               /* Doesn't take effect until next time graph is drawn */        \
+    X(ZRefUpdateGraph, 913)            /* Update Graph Automatically */                                \
+    X(ZRefUpdateGraphTip, 914)         /* Check to redraw the graph after every reading */             \
     X(CalibrationCaption, 925)         /* Magnetic Calibration */                                      \
+    X(CalReadingsLabel, 926)           /* Readings: */                                                 \
+    X(CausesLabel, 927)                /* Status change notifications (latest at top) */               \
+    X(MethodLabel, 928)                /* Method */                                                    \
+    X(Method3D, 929)                   /* 3D Continuous */                                             \
+    X(MethodMultiStep, 930)            /* Multi-Step */                                                \
+    X(OldColumn, 933)                  /* Old */                                                       \
+    X(CalNewColumn, 934)               /* New */                                                       \
+    X(XOffsetLabel, 935)               /* X offset */                                                  \
+    X(YOffsetLabel, 936)               /* Y offset */                                                  \
+    X(ZOffsetLabel, 937)               /* Z offset */                                                  \
+    X(MagTotalSigma, 939)              /* MagTotal 3 sigma */                                          \
+    X(CalZReference, 941)              /* Z Reference */                                               \
+    X(NoVRef, 942)                     /* No VRef */                                                   \
+    X(MagZSigma, 943)                  /* Mag Z 3 sigma */                                             \
+    X(MagVSigma, 944)                  /* Mag V 3 sigma */                                             \
+    X(AveragePitch, 945)               /* Average Pitch (degrees) */                                   \
+    X(AverageRoll, 946)                /* Average Roll (degrees) */                                    \
+    X(Discarded, 947)                  /* Discarded */                                                 \
+    X(Samples, 948)                    /* Samples */                                                   \
     X(TuneCaption, 1000)               /* Tune Parameters */                                           \
     X(TabGeneral, 1001)                /* General */                                                   \
     X(TabTilt, 1002)                   /* Tilt */                                                      \
@@ -252,6 +294,7 @@ namespace vantor {
     X(MagYTip, 1204)                   /* Hard-iron offset of the Y magnetometer */                    \
     X(MagZLabel, 1205)                 /* Z */                                                         \
     X(MagZTip, 1206)                   /* Hard-iron offset of the Z magnetometer */                    \
+    X(UserZLabel, 1207)                /* User Z */                                                    \
     X(GainLabel, 1209)                 /* Gain */                                                      \
     X(GainTip, 1210)                   /* Gain of the magnetometer amplifier */                        \
     X(ZRefLabel, 1211)                 /* Zref */                                                      \
@@ -267,6 +310,10 @@ namespace vantor {
     X(MagLowWarnTip, 1222)             /* Total field below this level raises the warning */           \
     X(MagLowAlarmLabel, 1223)          /* Mag low alarm */                                             \
     X(MagLowAlarmTip, 1224)            /* Total field below this level raises the alarm */             \
+    X(GainXLabel, 1225)                /* X */                                                         \
+    X(GainXyLabel, 1227)               /* Xy */                                                        \
+    X(GainYLabel, 1231)                /* Y */                                                         \
+    X(GainYxLabel, 1233)               /* Yx */                                                        \
     X(MagUnitsLabel, 1244)             /* Magnetometer Units */                                        \
     X(MagUnitsTip, 1245)               /* Magnetometer counts per unit of field */                     \
     X(AlwaysSetResetLabel, 1246)       /* Always Set/Reset */                                          \
@@ -377,12 +424,20 @@ namespace vantor {
     X(CategoriesLabel, 9112)           /* Categories: */                                               \
     X(ReadZReferenceFailed, 9113)      /* Error reading Z Reference */                                 \
     X(WriteZReferenceFailed, 9114)     /* Error writing Z Reference */                                 \
+    X(ClearZReferenceQuestion, 9115)   /* Are you sure that you want to clear the Z Reference? */      \
+    X(CancelOperationQuestion, 9116)   /* Are you sure that you want to cancel the current oper … */   \
+    X(CountdownText, 9117)             /* Countdown to start:   */                                     \
+    X(ReadingData, 9118)               /* Reading data from unit... */                                 \
+    X(ResultsNotApplied, 9119)         /* Results have not been applied!  Do you want to apply … */    \
+    X(OutOfRange, 9120)                /* Value is out of range! */                                    \
     X(WriteXOffsetFailed, 9121)        /* Error writing X offset */                                    \
     X(WriteYOffsetFailed, 9122)        /* Error writing Y offset */                                    \
     X(WriteZOffsetFailed, 9123)        /* Error writing Z offset */                                    \
+    X(WriteUserZFailed, 9124)          /* Error writing User Z offset */                               \
     X(ReadXOffsetFailed, 9125)         /* Error reading X offset */                                    \
     X(ReadYOffsetFailed, 9126)         /* Error reading Y offset */                                    \
     X(ReadZOffsetFailed, 9127)         /* Error reading Z offset */                                    \
+    X(ReadUserZFailed, 9128)           /* Error reading User Z offset */                               \
     X(ReadGainFailed, 9135)            /* Error reading Gain */                                        \
     X(WriteGainFailed, 9136)           /* Error writing Gain */                                        \
     X(ReadPitchOffsetFailed, 9137)     /* Error reading Pitch offset */                                \
@@ -397,6 +452,22 @@ namespace vantor {
     X(WriteTiltWarnFailed, 9146)       /* Error writing Pitch/roll warn */                             \
     X(ReadSeparateTcFailed, 9147)      /* Error reading Use Different Mag TC */                        \
     X(WriteSeparateTcFailed, 9148)     /* Error writing Use Different Mag TC */                        \
+    X(ClickSample, 9149)               /* Click Sample Button when heading is stable */                \
+    X(ProgressIgnored, 9150)           /* Calibrate Progress event ignored. */                         \
+    X(ResetFullBuffer, 9151)           /* Reset due to full buffer. */                                 \
+    X(ResetCollectCount, 9152)         /* Reset due to collect count. */                               \
+    X(ResetReversal, 9153)             /* Reset due to reversal detected. */                           \
+    X(ResetTooQuickly, 9154)           /* Reset because turning too quickly. */                        \
+    X(TurnFaster, 9155)                /* Turn faster. */                                              \
+    X(ResetMagnetic, 9156)             /* Reset because of magnetic calculation. */                    \
+    X(ResetTooSlowly, 9158)            /* Reset because turning too slowly. */                         \
+    X(TurnSlower, 9159)                /* Turn slower. */                                              \
+    X(CollectionStarted, 9160)         /* Collection started. */                                       \
+    X(ResetTooMuchTime, 9161)          /* Reset due to too much time. */                               \
+    X(UnknownState, 9162)              /* Unknown state */                                             \
+    X(ResultsIgnored, 9163)            /* Calibrate Results event ignored. */                          \
+    X(UnexpectedAbortResult, 9164)     /* Unexpected return code from Calibration Abort command */     \
+    X(SetupError, 9165)                /* Setup Error */                                               \
     X(SeriesLengthInvalid, 9166)       /* Please specify a valid number of files to maintain in seri … */\
     X(ReadLedFailed, 9167)             /* Error reading Enable Status LED */                           \
     X(WriteLedFailed, 9168)            /* Error writing Enable Status LED */                           \
@@ -416,7 +487,19 @@ namespace vantor {
     X(NotConnected, 9228)              /* Not connected to compass */                                  \
     X(GainNeedsRecalibration, 9231)    /* Changing Gain requires recalibration. */                     \
     X(GainQuestion, 9232)              /* Are you sure you want to change the Gain? */                 \
+    X(NotSpreadEnough, 9233)           /* Unable to compute results because samples are not spr … */   \
+    X(NotApplied, 9234)                /* NOT APPLIED */                                               \
+    X(NotTransmitting, 9236)           /* Compass is not transmitting data! */                         \
+    X(BeginRotation, 9237)             /* Begin rotation before clicking Start */                      \
+    X(NoseDown, 9240)                  /* !!! Nose DOWN !!! */                                         \
+    X(NoseUp, 9241)                    /* !!! Nose UP !!! */                                           \
+    X(RollRight, 9242)                 /* !!! Roll RIGHT !!! */                                        \
+    X(RollLeft, 9243)                  /* !!! Roll LEFT !!! */                                         \
+    X(InitializingGraph, 9244)         /* Initializing graph... */                                     \
     X(CaptureReminderStrobe, 9246)     /* REMINDER:  With the unit in Strobe mode, you must query fo … */\
+    X(InvalidReadingsCount, 9247)      /* Invalid number of readings to be taken  (20 < x <= 10 … */   \
+    X(InvalidUnitsPerDiv, 9248)        /* Invalid amount of units per division  (0 < x <= 100) */      \
+    X(ClickFinishOrSample, 9249)       /* Click Finish Button or continue taking samples */            \
     X(ReadXdrMagTFailed, 9250)         /* Error reading XDR MagT flag */                               \
     X(WriteXdrMagTFailed, 9251)        /* Error writing XDR MagT flag */                               \
     X(CloseLiveDisplayFirst, 9252)     /* Please close the Interface Display before continuing. */     \
@@ -434,6 +517,8 @@ namespace vantor {
     X(WriteMagUnitsFailed, 9265)       /* Error writing Magnetometer Units */                          \
     X(ReadSetResetFailed, 9266)        /* Error reading Always Set/Reset */                            \
     X(WriteSetResetFailed, 9267)       /* Error writing Always Set/Reset */                            \
+    X(NotEnoughReadings, 9274)         /* Unable to compute results because not enough readings … */   \
+    X(ClickFinishToRemove, 9275)       /* Click Finish Button to remove samples before taking m … */   \
     X(CalReadingsInvalid, 9276)        /* Please specify a valid number of readings for 3D Continuou … */\
     X(CalNoiseInvalid, 9277)           /* Please specify a valid Maximum Noise Level for 3D Continuo … */\
     X(CalSamplesInvalid, 9278)         /* Please specify a valid number of readings to take for each … */\
@@ -462,7 +547,21 @@ namespace vantor {
     X(RestoreNothing, 9960)            /* The compass already holds every value of the file that ma… */\
     X(RestoreDone, 9961)               /* Settings written to the compass: */                          \
     X(RestoreFailed, 9962)             /* These writes failed: */                                      \
-    X(RestoreReadFailed, 9963)         /* The compass's present settings could not be read, so noth… */
+    X(RestoreReadFailed, 9963)         /* The compass's present settings could not be read, so noth… */ \
+    X(Ellipticity, 9970)               /* Ellipticity */                                               \
+    X(SaveReadingsButton, 9971)        /* Save &Readings... */                                         \
+    X(SaveReadingsTip, 9972)           /* Writes the readings of this calibration to a file tha … */   \
+    X(SaveReadingsFilter, 9973)        /* Calibration readings (*.txt) */                              \
+    X(SaveReadingsFailed, 9974)        /* Unable to save the readings: */                              \
+    X(HeadingErrorTitle, 9975)         /* Heading error over a turn (degrees) */                       \
+    X(ErrorOldOffsets, 9976)           /* Old */                                                       \
+    X(ErrorNewOffsets, 9977)           /* New */                                                       \
+    X(ErrorWithMatrix, 9978)           /* New + matrix */                                              \
+    X(CardNorth, 9979)                 /* N */                                                         \
+    X(CardEast, 9980)                  /* E */                                                         \
+    X(CardSouth, 9981)                 /* S */                                                         \
+    X(CardWest, 9982)                  /* W */                                                         \
+    X(SaveReadingsTitle, 9983)         /* Save Readings */
 
 enum class TextId : int {
     None = 0,  // no text: a report of the extra text alone, a wrapper call without a message

@@ -460,7 +460,7 @@ void ProgramTest::everyChildWindowOpens()
     // The windows still to come say so.
     const std::set<ChildKind> built{ChildKind::LiveDisplay, ChildKind::NmeaMonitor, ChildKind::CaptureOptions,
                                     ChildKind::CommLog,     ChildKind::TuneLog,     ChildKind::Tune,
-                                    ChildKind::Extended};
+                                    ChildKind::Extended,    ChildKind::Calibration, ChildKind::ZReference};
     const std::set<ChildKind> hides{ChildKind::CommLog, ChildKind::TuneLog};
     for (const ChildSpec& child : kChildSpecs) {
         QVERIFY(p.children().hasBuilder(child.kind));  // every window is in the one table

@@ -5,11 +5,13 @@
 
 #include <cctype>
 
+#include "core/config/calibration_settings.h"
 #include "core/config/config_file.h"
 #include "core/config/extended_catalogue.h"
 #include "core/config/startup_settings.h"
 #include "core/config/window_placement.h"
 #include "core/testing/test_files.h"
+#include "platform/registry.h"
 #include "test_home.h"
 
 namespace vantor {
@@ -202,6 +204,50 @@ TEST(Placement, TwelveNumbersOrNothing)
                             "0,44,0,1,-1,-1,-1,-1,10,20,810,", "3,44,0,1,-1,-1,-1,-1,10,20,810,620",
                             "0,44,0,1,-1,-1,-1,-1,10,20,5,620"})
         EXPECT_FALSE(parsePlacement(bad)) << bad;
+}
+
+TEST(CalibrationSettings, ReadWithDefaultsWrittenBack)
+{
+    testkit::ScopedTestHome home;
+    platform::Registry reg;
+    using platform::Hive;
+
+    // No key: false, the defaults, and nothing created.
+    CalibrationSettings s;
+    s.sampleNum = 7;
+    EXPECT_FALSE(readCalibrationSettings(reg, s));
+    EXPECT_EQ(s.sampleNum, 7) << "values not read keep what they held";
+    EXPECT_FALSE(reg.keyExists(Hive::LocalMachine, kCalibrationKey));
+
+    // A key with a DWORD, a text number, a blank text and a missing value.
+    reg.writeDword(Hive::LocalMachine, kCalibrationKey, "MagCalVectors", 300);
+    reg.writeString(Hive::LocalMachine, kCalibrationKey, "CalRotateTime", " 4 ");
+    reg.writeString(Hive::LocalMachine, kCalibrationKey, "CalMaxNoise", "  ");
+    ASSERT_TRUE(readCalibrationSettings(reg, s));
+    EXPECT_EQ(s, (CalibrationSettings{300, 4, 100, 50}));
+    std::uint32_t v = 0;
+    EXPECT_EQ(reg.readDword(Hive::LocalMachine, kCalibrationKey, "CalMaxNoise", v), platform::RegResult::Ok);
+    EXPECT_EQ(v, 100u) << "blank: the default, as a DWORD";
+    EXPECT_EQ(reg.readDword(Hive::LocalMachine, kCalibrationKey, "CalSampleNum", v), platform::RegResult::Ok);
+    EXPECT_EQ(v, 50u) << "missing: the default";
+    std::string text;
+    EXPECT_EQ(reg.readString(Hive::LocalMachine, kCalibrationKey, "CalRotateTime", text), platform::RegResult::Ok)
+        << "a present value is left as it is";
+
+    EXPECT_TRUE(writeCalibrationSetting(reg, "CalSampleNum", 20));
+    ASSERT_TRUE(readCalibrationSettings(reg, s));
+    EXPECT_EQ(s.sampleNum, 20);
+
+    CalibrationShared shared;
+    shared.sampleCount = 4;
+    shared.sampleReadings = 3;
+    shared.settings.sampleNum = 20;
+    shared.method = CalMethod::MultiStep;
+    shared.resetCounters();
+    EXPECT_EQ(shared.sampleCount, 0);
+    EXPECT_EQ(shared.sampleReadings, 0);
+    EXPECT_EQ(shared.settings.sampleNum, 50);
+    EXPECT_EQ(shared.method, CalMethod::MultiStep) << "the method outlives the counters";
 }
 
 }  // namespace

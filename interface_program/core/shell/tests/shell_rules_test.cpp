@@ -58,6 +58,9 @@ TEST(CommandStates, AvailabilityRules)
     EXPECT_TRUE(s.connectEnabled);
     EXPECT_TRUE(s.viewLog);
     EXPECT_FALSE(s.logAllBox);
+    CommandInputs held = off;
+    held.connectHeld = true;
+    EXPECT_FALSE(computeCommandStates(held).connectEnabled) << "a calibration window keeps the link";
 
     CommandInputs on;
     on.connected = on.linkUp = true;
