@@ -23,6 +23,7 @@ constexpr std::array kTopics{
     Topic{vantor32::kLiveDisplay, "Vantor32", "vantor32/live-display"},
     Topic{vantor32::kNmeaMonitor, "Vantor32", "vantor32/nmea-monitor"},
     Topic{vantor32::kCaptureOptions, "Vantor32", "vantor32/capture-options"},
+    Topic{vantor32::kCalibrationOptions, "Vantor32", "vantor32/calibration-options"},
     Topic{vantor32::kCommLog, "Vantor32", "vantor32/communication-log"},
     Topic{vantor32::kTuneLog, "Vantor32", "vantor32/tune-log"},
     Topic{vantor32::kTune, "Vantor32", "vantor32/tune-parameters"},

@@ -194,7 +194,7 @@ private slots:
             child->subWindow()->close();
         }
         QVERIFY(helpButtons > 0);  // the live display's at least
-        QVERIFY(tabPages >= 4);    // the tune window's
+        QVERIFY(tabPages >= 6);    // the tune window's and the options window's
 
         // In a modal dialog: the viewer comes up usable above it.
         AboutDialog about(p, w);

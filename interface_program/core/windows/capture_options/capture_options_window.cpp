@@ -20,6 +20,8 @@
 #include "core/config/open_windows.h"
 #include "core/config/program_state.h"
 #include "core/texts/messages.h"
+#include "suite_help/help.h"
+#include "suite_help/topics.h"
 
 namespace vantor {
 
@@ -66,6 +68,8 @@ CaptureOptionsWindow::CaptureOptionsWindow(ChildFrame& frame, Messages& messages
     m_tabs->setObjectName("tabs");
     m_tabs->addTab(buildCaptureTab(), tabNames.value(0));
     m_tabs->addTab(buildCalibrationTab(), tabNames.value(1));
+    suite_help::setContextId(m_tabs->widget(0), suite_help::topic::vantor32::kCaptureOptions);
+    suite_help::setContextId(m_tabs->widget(1), suite_help::topic::vantor32::kCalibrationOptions);
 
     const auto qtext = [&messages](TextId id) { return QString::fromStdString(messages.text(id)); };
     m_ok = new QPushButton(qtext(TextId::OkButton), this);
